@@ -1,0 +1,20 @@
+# Native build: the logic over the in-memory stand-in, tested with
+# GoogleTest.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(platform_host STATIC
+  src/platform/registry-host.cc
+  src/platform/files-host.cc
+  src/platform/clipboard-host.cc
+  src/platform/world-host.cc)
+target_link_libraries(platform_host PUBLIC tornquil_logic)
+
+add_executable(tornquil_tests
+  src/lookup/registry_value_test.cc
+  src/lookup/locate_reader_test.cc
+  src/run/run_test.cc)
+target_link_libraries(tornquil_tests PRIVATE
+  tornquil_logic platform_host GTest::gtest_main)
+gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")

@@ -1,0 +1,115 @@
+#include "lookup/registry_value.h"
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "platform/host_world.h"
+
+namespace tornquil {
+namespace {
+
+const char kKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
+
+class RegistryValueTest : public testing::Test {
+ protected:
+  void SetUp() override { host::ResetWorld(); }
+  // Every read leaves no key open behind it.
+  void TearDown() override { EXPECT_EQ(host::OpenKeyCount(), 0); }
+};
+
+struct StoredCase {
+  const char* name;
+  DWORD type;
+  std::string bytes;
+  RegistryValue expected;
+};
+
+TEST_F(RegistryValueTest, TypesSizesAndTerminators) {
+  const StoredCase cases[] = {
+      {"string with terminator", REG_SZ, std::string("C:\\Reader\0", 10),
+       std::string("C:\\Reader")},
+      {"string without terminator keeps its last character", REG_SZ,
+       "C:\\Reader", std::string("C:\\Reader")},
+      {"terminator alone", REG_SZ, std::string(1, '\0'), std::string()},
+      {"zero bytes", REG_SZ, "", RegistryValue()},
+      {"zero byte inside ends the text", REG_SZ,
+       std::string("C:\\A\0B\0", 7), std::string("C:\\A")},
+      {"double-byte path survives whole", REG_SZ,
+       std::string("C:\\\x95\x5C\\\x83\x41\0", 9),
+       std::string("C:\\\x95\x5C\\\x83\x41")},
+      {"integer", REG_DWORD, std::string("\x2a\0\0\0", 4), std::int32_t{42}},
+      {"negative integer", REG_DWORD, "\xff\xff\xff\xff", std::int32_t{-1}},
+      {"integer of 2 bytes", REG_DWORD, std::string("\x2a\0", 2),
+       RegistryValue()},
+      {"integer of 8 bytes", REG_DWORD, std::string(8, '\x01'),
+       RegistryValue()},
+      {"expandable string", host::REG_EXPAND_SZ,
+       std::string("C:\\Reader\0", 10), RegistryValue()},
+      {"multi-string", host::REG_MULTI_SZ, std::string("C:\\Reader\0\0", 11),
+       RegistryValue()},
+      {"binary", host::REG_BINARY, std::string("C:\\Reader\0", 10),
+       RegistryValue()},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ResetRegistry();
+    host::SetValue(HKEY_CURRENT_USER, kKey, "", c.type, c.bytes);
+    EXPECT_EQ(ReadUserValue(kKey, ""), c.expected);
+  }
+}
+
+TEST_F(RegistryValueTest, EachRootReadsOnlyItsOwnKey) {
+  host::SetValue(HKEY_LOCAL_MACHINE, kKey, "", REG_SZ,
+                 std::string("D:\\Machine\0", 11));
+  EXPECT_EQ(ReadUserValue(kKey, ""), RegistryValue());
+  EXPECT_EQ(ReadMachineValue(kKey, ""), RegistryValue(std::string("D:\\Machine")));
+}
+
+TEST_F(RegistryValueTest, MissingKeyOrValueIsEmpty) {
+  EXPECT_EQ(ReadUserValue(kKey, ""), RegistryValue());
+  host::AddKey(HKEY_CURRENT_USER, kKey);
+  host::SetValue(HKEY_CURRENT_USER, kKey, "Version", REG_SZ,
+                 std::string("4.0\0", 4));
+  EXPECT_EQ(ReadUserValue(kKey, ""), RegistryValue());
+  EXPECT_EQ(ReadUserValue(kKey, "version"), RegistryValue(std::string("4.0")));
+}
+
+TEST_F(RegistryValueTest, ReadOnlyKeyIsStillRead) {
+  // A user without write rights on the key must still get its value.
+  host::AddKey(HKEY_LOCAL_MACHINE, kKey, KEY_READ);
+  host::SetValue(HKEY_LOCAL_MACHINE, kKey, "", REG_SZ,
+                 std::string("D:\\Reader\0", 10));
+  EXPECT_EQ(ReadMachineValue(kKey, ""),
+            RegistryValue(std::string("D:\\Reader")));
+}
+
+TEST_F(RegistryValueTest, ValueGrowingAfterTheProbeIsEmpty) {
+  host::SetValue(HKEY_CURRENT_USER, kKey, "", REG_SZ,
+                 std::string("C:\\R\0", 5));
+  host::GrowValueAfterProbe(HKEY_CURRENT_USER, kKey, "",
+                            std::string(64, 'x') + '\0');
+  EXPECT_EQ(ReadUserValue(kKey, ""), RegistryValue());
+}
+
+TEST_F(RegistryValueTest, ReadKeyValueOnAnOpenKey) {
+  host::SetValue(HKEY_CURRENT_USER, kKey, "Path", REG_SZ,
+                 std::string("C:\\Reader\0", 10));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ReadKeyValue(key, "Path"), RegistryValue(std::string("C:\\Reader")));
+  EXPECT_EQ(ReadKeyValue(key, "Other"), RegistryValue());
+  RegCloseKey(key);
+}
+
+TEST(RegistryValueText, EachKindAsText) {
+  EXPECT_EQ(ToText(RegistryValue()), "");
+  EXPECT_EQ(ToText(std::string("C:\\Reader")), "C:\\Reader");
+  EXPECT_EQ(ToText(std::int32_t{42}), "42");
+  EXPECT_EQ(ToText(std::int32_t{-7}), "-7");
+  EXPECT_EQ(ToText(std::int32_t{INT_MIN}), "-2147483648");
+}
+
+}  // namespace
+}  // namespace tornquil

@@ -1,0 +1,84 @@
+// The clipboard, through user32. A step that fails ends the run with a
+// report: on standard error when the process was given one, else in a
+// message box.
+#include <cstring>
+#include <string>
+
+#include "platform/failure_report.h"
+#include "platform/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace tornquil {
+
+namespace {
+
+// Windows 3.1 and 95 refuse SetClipboardData after OpenClipboard(NULL)
+// (Q92530), so a window of our own owns the clipboard. It is never shown.
+// A message-only window would need Windows 2000; if not even this window
+// can be made, the clipboard is opened without an owner.
+HWND OwnerWindow() {
+  static const HWND window =
+      CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                      GetModuleHandleA(nullptr), nullptr);
+  return window;
+}
+
+[[noreturn]] void FailRun(const char* what, ::DWORD error) {
+  const std::string report = FailureReport(what, error);
+  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
+  ::DWORD written = 0;
+  if (standard_error == nullptr || standard_error == INVALID_HANDLE_VALUE ||
+      !WriteFile(standard_error, report.data(),
+                 static_cast<::DWORD>(report.size()), &written, nullptr)) {
+    MessageBoxA(nullptr, report.c_str(), "tornquil", MB_OK | MB_ICONERROR);
+  }
+  ExitProcess(1);
+}
+
+void OpenAndEmpty() {
+  if (!OpenClipboard(OwnerWindow()))
+    FailRun("open the clipboard", GetLastError());
+  if (!EmptyClipboard()) {
+    const ::DWORD error = GetLastError();
+    CloseClipboard();
+    FailRun("empty the clipboard", error);
+  }
+}
+
+void Close() {
+  if (!CloseClipboard())
+    FailRun("close the clipboard", GetLastError());
+}
+
+}  // namespace
+
+void ClipboardClear() {
+  OpenAndEmpty();
+  Close();
+}
+
+void ClipboardSetText(const char* text, UINT format) {
+  // Exactly the text and its terminating zero byte.
+  const std::size_t size = std::strlen(text) + 1;
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  void* bytes = block ? GlobalLock(block) : nullptr;
+  if (!bytes)
+    FailRun("get memory for the clipboard text", GetLastError());
+  std::memcpy(bytes, text, size);
+  GlobalUnlock(block);
+
+  // Emptied again: whatever another program put there since the clearing
+  // must not stay beside the line.
+  OpenAndEmpty();
+  if (!SetClipboardData(format, block)) {
+    const ::DWORD error = GetLastError();
+    CloseClipboard();
+    GlobalFree(block);
+    FailRun("put the text on the clipboard", error);
+  }
+  Close();
+}
+
+}  // namespace tornquil

@@ -1,0 +1,68 @@
+// In-memory file system: files and directories, each with its short form.
+#include <cstring>
+#include <map>
+
+#include "platform/host_world.h"
+
+namespace tornquil {
+
+namespace {
+
+struct Entry {
+  bool is_directory = false;
+  std::string short_path;
+  DWORD search_error = 0;  // 0: the search answers
+};
+
+std::map<std::string, Entry>& entries() {  // by folded path
+  static std::map<std::string, Entry> instance;
+  return instance;
+}
+
+const Entry* EntryAt(const char* path) {
+  auto found = entries().find(host::FoldCase(path));
+  return found == entries().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool FileExists(const char* path) {
+  const Entry* entry = EntryAt(path);
+  return entry && entry->search_error == 0 && !entry->is_directory;
+}
+
+DWORD GetShortPathNameA(const char* long_path, char* buffer,
+                        DWORD buffer_length) {
+  const Entry* entry = EntryAt(long_path);
+  if (!entry || entry->search_error != 0)
+    return 0;
+  const std::string& short_path = entry->short_path;
+  const DWORD length = static_cast<DWORD>(short_path.size());
+  if (buffer_length <= length)
+    return length + 1;
+  std::memcpy(buffer, short_path.c_str(), length + 1);
+  return length;
+}
+
+namespace host {
+
+void ResetFiles() { entries().clear(); }
+
+void AddFile(const std::string& path, const std::string& short_path) {
+  Entry& entry = entries()[FoldCase(path)];
+  entry.is_directory = false;
+  entry.short_path = short_path;
+}
+
+void AddDirectory(const std::string& path, const std::string& short_path) {
+  Entry& entry = entries()[FoldCase(path)];
+  entry.is_directory = true;
+  entry.short_path = short_path;
+}
+
+void FailFileSearch(const std::string& path, DWORD error) {
+  entries()[FoldCase(path)].search_error = error;
+}
+
+}  // namespace host
+}  // namespace tornquil

@@ -1,0 +1,69 @@
+// Control of the host stand-in behind platform.h, for tests only: arrange
+// the registry, the files and the clipboard that the program will see, and
+// make the calls fail on purpose.
+#ifndef TORNQUIL_PLATFORM_HOST_WORLD_H_
+#define TORNQUIL_PLATFORM_HOST_WORLD_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tornquil {
+namespace host {
+
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_MULTI_SZ = 7;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_UNICODETEXT = 13;
+
+// An empty registry, no files, an empty clipboard and no faults; or each
+// of these alone.
+void ResetWorld();
+void ResetRegistry();
+void ResetFiles();
+void ResetClipboard();
+
+// |text| with ASCII letters in lower case: how the stand-in matches names
+// without regard to case, as Windows does.
+std::string FoldCase(const std::string& text);
+
+// Registry. Key paths and value names match without regard to ASCII case.
+// |allowed| is the access the user holds on the key; asking for more fails
+// with ERROR_ACCESS_DENIED.
+void AddKey(HKEY root, const std::string& key_path,
+            REGSAM allowed = KEY_ALL_ACCESS);
+// Adds the key if needed. |bytes| is the stored data exactly, terminators
+// and all.
+void SetValue(HKEY root, const std::string& key_path, const std::string& name,
+              DWORD type, const std::string& bytes);
+// Fault: the value's data becomes |grown| right after its size is probed.
+void GrowValueAfterProbe(HKEY root, const std::string& key_path,
+                         const std::string& name, const std::string& grown);
+// The key paths opened so far under |root|, in order.
+std::vector<std::string> OpenedKeys(HKEY root);
+// How many keys are open now.
+int OpenKeyCount();
+
+// Files. A path matches without regard to ASCII case; its short form is
+// what GetShortPathNameA gives for it.
+void AddFile(const std::string& path, const std::string& short_path);
+void AddDirectory(const std::string& path, const std::string& short_path);
+// Fault: the search for |path| ends in |error| instead of an answer.
+void FailFileSearch(const std::string& path, DWORD error);
+
+// Clipboard: each format's data block, exactly as placed.
+void PutOnClipboard(UINT format, const std::string& data);
+std::map<UINT, std::string> ClipboardData();
+// Fault: the |nth| opening of the clipboard (from 1) fails with |error|.
+void FailClipboardOpen(int nth, DWORD error);
+// Fault: placing data on the clipboard fails with |error|.
+void FailClipboardSet(DWORD error);
+
+}  // namespace host
+}  // namespace tornquil
+
+#endif  // TORNQUIL_PLATFORM_HOST_WORLD_H_
