@@ -1,0 +1,90 @@
+// The tests' window on the clipboard.
+//   clipview          prints the formats present, then the bytes of CF_TEXT
+//                     in hex, terminator and all
+//   clipview --line   prints the CF_TEXT line as it stands, then a newline
+//   clipview --hold   opens the clipboard, prints "held" and keeps it open
+//                     until a line or the end comes on standard input
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+// Wine keys the clipboard lock on the owner window, as old Windows did.
+HWND Window() {
+  return CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+}
+
+bool Open() {
+  const HWND window = Window();
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (OpenClipboard(window))
+      return true;
+    Sleep(20);
+  }
+  std::fprintf(stderr, "clipview: cannot open the clipboard (error %lu)\n",
+               GetLastError());
+  return false;
+}
+
+std::string TextBlock() {
+  const HANDLE data = GetClipboardData(CF_TEXT);
+  const char* bytes = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+  if (!bytes)
+    return std::string();
+  std::string block(bytes, GlobalSize(data));
+  GlobalUnlock(data);
+  return block;
+}
+
+int Show() {
+  if (!Open())
+    return 2;
+  std::printf("formats:");
+  for (UINT format = EnumClipboardFormats(0); format != 0;
+       format = EnumClipboardFormats(format))
+    std::printf(" %u", format);
+  std::printf("\ntext:");
+  for (unsigned char byte : TextBlock())
+    std::printf(" %02x", byte);
+  std::printf("\n");
+  CloseClipboard();
+  return 0;
+}
+
+int Line() {
+  if (!Open())
+    return 2;
+  const std::string block = TextBlock();
+  CloseClipboard();
+  std::printf("%s\n", block.c_str());
+  return 0;
+}
+
+int Hold() {
+  if (!Open())
+    return 2;
+  std::printf("held\n");
+  std::fflush(stdout);
+  char line[16];
+  std::fgets(line, sizeof line, stdin);
+  CloseClipboard();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1)
+    return Show();
+  if (argc == 2 && std::strcmp(argv[1], "--line") == 0)
+    return Line();
+  if (argc == 2 && std::strcmp(argv[1], "--hold") == 0)
+    return Hold();
+  std::fprintf(stderr, "usage: clipview [--line | --hold]\n");
+  return 2;
+}

@@ -1,0 +1,473 @@
+// End-to-end cases for tornquil.exe on a real Win32 implementation. Each
+// case arranges the registry, the files and the clipboard, starts
+// tornquil.exe as a process of its own and checks what it left behind.
+//   e2e NAME   runs one case; exit status 0 when it passed
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+const char kUserKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
+const char kMachineKey[] =
+    "SOFTWARE\\Classes\\Software\\Adobe\\AcrobatReader\\InstallPath";
+const char kHead[] = "tornquil = ";
+const char kRoot[] = "C:\\tornquil e2e";
+
+int failures = 0;
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char escaped[8];
+    if (c >= 0x20 && c < 0x7F && c != '\\')
+      out += static_cast<char>(c);
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c), out += escaped;
+  }
+  return '"' + out + '"';
+}
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) {
+    std::printf("FAILED: %s\n", what.c_str());
+    ++failures;
+  }
+}
+
+void CheckEqual(const std::string& actual, const std::string& expected,
+                const std::string& what) {
+  Check(actual == expected, what + ": got " + Printable(actual) +
+                                ", expected " + Printable(expected));
+}
+
+// --- processes ---------------------------------------------------------
+
+std::string Beside(const char* name) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.rfind('\\') + 1) + name;
+}
+
+struct Child {
+  PROCESS_INFORMATION process{};
+  HANDLE input = nullptr;   // our end of its standard input
+  HANDLE output = nullptr;  // our end of its standard output
+  HANDLE error = nullptr;   // our end of its standard error
+};
+
+struct Outcome {
+  DWORD exit_code = 0;
+  std::string output;
+  std::string error;
+};
+
+Child Start(const std::string& command_line, const char* directory = nullptr) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE child_in, child_out, child_err;
+  Child child;
+  CreatePipe(&child_in, &child.input, &inherit, 0);
+  CreatePipe(&child.output, &child_out, &inherit, 0);
+  CreatePipe(&child.error, &child_err, &inherit, 0);
+  SetHandleInformation(child.input, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(child.output, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(child.error, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = child_in;
+  startup.hStdOutput = child_out;
+  startup.hStdError = child_err;
+  std::vector<char> line(command_line.begin(), command_line.end());
+  line.push_back('\0');
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                      nullptr, directory, &startup, &child.process)) {
+    std::printf("cannot start %s (error %lu)\n", command_line.c_str(),
+                GetLastError());
+    std::exit(1);
+  }
+  CloseHandle(child_in);
+  CloseHandle(child_out);
+  CloseHandle(child_err);
+  return child;
+}
+
+std::string ReadAll(HANDLE pipe) {
+  std::string text;
+  char chunk[512];
+  DWORD got = 0;
+  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    text.append(chunk, got);
+  return text;
+}
+
+std::string ReadLine(HANDLE pipe) {
+  std::string line;
+  char c;
+  DWORD got = 0;
+  while (ReadFile(pipe, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+    line += c;
+  return line;
+}
+
+Outcome Finish(Child& child) {
+  CloseHandle(child.input);
+  Outcome outcome;
+  outcome.output = ReadAll(child.output);
+  outcome.error = ReadAll(child.error);
+  if (WaitForSingleObject(child.process.hProcess, 30000) != WAIT_OBJECT_0) {
+    TerminateProcess(child.process.hProcess, 99);
+    Check(false, "the process did not end within 30 s");
+  }
+  GetExitCodeProcess(child.process.hProcess, &outcome.exit_code);
+  CloseHandle(child.output);
+  CloseHandle(child.error);
+  CloseHandle(child.process.hProcess);
+  CloseHandle(child.process.hThread);
+  return outcome;
+}
+
+Outcome Run(const std::string& command_line, const char* directory = nullptr) {
+  Child child = Start(command_line, directory);
+  return Finish(child);
+}
+
+Outcome RunTornquil(const char* directory = nullptr) {
+  return Run('"' + Beside("tornquil.exe") + '"', directory);
+}
+
+// --- registry ------------------------------------------------------------
+
+void SetValue(HKEY root, const char* key_path, DWORD type,
+              const std::string& bytes) {
+  HKEY key;
+  if (RegCreateKeyExA(root, key_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS ||
+      RegSetValueExA(key, "", 0, type,
+                     reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS) {
+    std::printf("cannot write the registry value under %s\n", key_path);
+    std::exit(1);
+  }
+  RegCloseKey(key);
+}
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+void SetUserFolder(const std::string& folder) {
+  SetValue(HKEY_CURRENT_USER, kUserKey, REG_SZ, Sz(folder));
+}
+
+void SetMachineFolder(const std::string& folder) {
+  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_SZ, Sz(folder));
+}
+
+// --- files -----------------------------------------------------------------
+
+void MakeDirectories(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3); at != std::string::npos;
+       at = path.find('\\', at + 1))
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryA(path.c_str(), nullptr);
+}
+
+// A folder of this case's own, holding AcroRd32.exe.
+std::string ReaderFolder(const std::string& name) {
+  const std::string folder = std::string(kRoot) + '\\' + name;
+  MakeDirectories(folder);
+  const HANDLE file =
+      CreateFileA((folder + "\\AcroRd32.exe").c_str(), GENERIC_WRITE, 0,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written;
+  WriteFile(file, "MZ", 2, &written, nullptr);
+  CloseHandle(file);
+  return folder;
+}
+
+std::string ShortOf(const std::string& path) {
+  char buffer[4096];
+  const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  Check(length > 0 && length < sizeof buffer, "short form of " + path);
+  return std::string(buffer, length < sizeof buffer ? length : 0);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION info[2];
+  const std::string paths[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    const HANDLE file = CreateFileA(paths[i].c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandle(file, &info[i]))
+      return false;
+    CloseHandle(file);
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
+         info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// --- clipboard ---------------------------------------------------------------
+
+struct ClipboardView {
+  std::vector<UINT> formats;
+  std::string text;  // the CF_TEXT block, terminator included
+};
+
+ClipboardView ViewClipboard() {
+  const Outcome shown = Run('"' + Beside("clipview.exe") + '"');
+  ClipboardView view;
+  const std::size_t text_at = shown.output.find("\ntext:");
+  if (shown.exit_code != 0 || shown.output.compare(0, 8, "formats:") != 0 ||
+      text_at == std::string::npos) {
+    Check(false, "clipview answered " + Printable(shown.output + shown.error));
+    return view;
+  }
+  unsigned value;
+  int used;
+  for (const char* at = shown.output.c_str() + 8;
+       at < shown.output.c_str() + text_at &&
+       std::sscanf(at, " %u%n", &value, &used) == 1;
+       at += used)
+    view.formats.push_back(value);
+  for (const char* at = shown.output.c_str() + text_at + 6;
+       std::sscanf(at, " %2x%n", &value, &used) == 1; at += used)
+    view.text += static_cast<char>(value);
+  return view;
+}
+
+// Formats that Windows derives from CF_TEXT by itself.
+bool DerivedFromText(UINT format) {
+  return format == CF_TEXT || format == CF_OEMTEXT ||
+         format == CF_UNICODETEXT || format == CF_LOCALE;
+}
+
+void CheckLine(const std::string& expected_line) {
+  const ClipboardView view = ViewClipboard();
+  CheckEqual(view.text, expected_line + '\0', "CF_TEXT block");
+  for (UINT format : view.formats)
+    Check(DerivedFromText(format),
+          "format " + std::to_string(format) + " beside the line");
+}
+
+void PutOnClipboard(UINT format, const std::string& bytes) {
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                      GetModuleHandleA(nullptr), nullptr);
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  if (!OpenClipboard(window) || !EmptyClipboard() ||
+      !SetClipboardData(format, block)) {
+    std::printf("cannot arrange the clipboard (error %lu)\n", GetLastError());
+    std::exit(1);
+  }
+  CloseClipboard();
+  DestroyWindow(window);
+}
+
+void CheckRanClean(const Outcome& outcome) {
+  Check(outcome.exit_code == 0,
+        "exit status " + std::to_string(outcome.exit_code));
+  CheckEqual(outcome.output + outcome.error, "", "output of the run");
+}
+
+// --- cases ---------------------------------------------------------------
+
+void FoundPerUser() {
+  const std::string folder = ReaderFolder("found per user");
+  SetUserFolder(folder);
+  SetMachineFolder(ReaderFolder("machine too"));
+  CheckRanClean(RunTornquil());
+  CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
+}
+
+void PerUserTrailingSeparator() {
+  const std::string folder = ReaderFolder("per user separator");
+  SetUserFolder(folder + "\\");
+  CheckRanClean(RunTornquil());
+  CheckLine(kHead + ShortOf(folder + "\\\\AcroRd32.exe"));
+}
+
+void FoundMachineWide() {
+  MakeDirectories(std::string(kRoot) + "\\user without reader");
+  SetUserFolder(std::string(kRoot) + "\\user without reader");
+  const std::string folder = ReaderFolder("machine wide");
+  for (const char* separator : {"", "\\"}) {
+    SetMachineFolder(folder + separator);
+    CheckRanClean(RunTornquil());
+    CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
+  }
+}
+
+void FoundNowhere() {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kMachineKey);
+  CheckRanClean(RunTornquil());
+  CheckLine(kHead);
+}
+
+void DirectoryBearingTheName() {
+  const std::string folder = std::string(kRoot) + "\\directory named";
+  MakeDirectories(folder + "\\AcroRd32.exe");
+  SetUserFolder(folder);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kMachineKey);
+  CheckRanClean(RunTornquil());
+  CheckLine(kHead);
+}
+
+void IntegerIsARelativeFolder() {
+  const std::string base = ReaderFolder("integer\\42");
+  SetValue(HKEY_CURRENT_USER, kUserKey, REG_DWORD, std::string("\x2a\0\0\0", 4));
+  const std::string directory = std::string(kRoot) + "\\integer";
+  CheckRanClean(RunTornquil(directory.c_str()));
+  SetCurrentDirectoryA(directory.c_str());
+  CheckLine(kHead + ShortOf("42\\AcroRd32.exe"));
+  Check(SameFile(directory + "\\42\\AcroRd32.exe", base + "\\AcroRd32.exe"),
+        "relative folder resolved in the working directory");
+}
+
+bool IsShortName(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string extension =
+      dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  return !stem.empty() && stem.size() <= 8 && extension.size() <= 3 &&
+         extension.find('.') == std::string::npos &&
+         name.find(' ') == std::string::npos;
+}
+
+void FolderNeedingShortening() {
+  const std::string folder =
+      ReaderFolder("Needs Shortening\\Adobe Acrobat Reader 4.0 Folder");
+  SetUserFolder(folder);
+  CheckRanClean(RunTornquil());
+  const ClipboardView view = ViewClipboard();
+  const std::string line = view.text.substr(0, view.text.find('\0'));
+  Check(line.compare(0, 11, kHead) == 0, "line starts with the head");
+  const std::string path = line.substr(11);
+  Check(path.compare(0, 3, "C:\\") == 0, "short path " + path);
+  Check(SameFile(path, folder + "\\AcroRd32.exe"),
+        "short path " + path + " names the reader");
+  std::size_t start = 3;
+  for (std::size_t end; start <= path.size(); start = end + 1) {
+    end = path.find('\\', start);
+    if (end == std::string::npos)
+      end = path.size();
+    const std::string name = path.substr(start, end - start);
+    Check(IsShortName(name), "component " + Printable(name) + " in 8.3 form");
+  }
+}
+
+void EarlierContentGone() {
+  const UINT marker = RegisterClipboardFormatA("tornquil e2e marker");
+  PutOnClipboard(marker, "earlier");
+  SetUserFolder(ReaderFolder("earlier content"));
+  CheckRanClean(RunTornquil());
+  CheckLine(kHead + ShortOf(std::string(kRoot) +
+                            "\\earlier content\\AcroRd32.exe"));
+}
+
+void ClipboardHeldByAnother() {
+  const UINT marker = RegisterClipboardFormatA("tornquil e2e marker");
+  PutOnClipboard(marker, "earlier");
+  SetUserFolder(ReaderFolder("held"));
+  Child holder = Start('"' + Beside("clipview.exe") + "\" --hold");
+  CheckEqual(ReadLine(holder.output), "held", "holder");
+  const Outcome run = RunTornquil();
+  DWORD written;
+  WriteFile(holder.input, "\n", 1, &written, nullptr);
+  Finish(holder);
+  Check(run.exit_code == 1, "exit status " + std::to_string(run.exit_code));
+  const std::string report = "tornquil: cannot open the clipboard (Windows error ";
+  Check(run.error.compare(0, report.size(), report) == 0 &&
+            run.error.find('\n') == run.error.size() - 1,
+        "one report on standard error, got " + Printable(run.error));
+  CheckEqual(run.output, "", "standard output");
+  const ClipboardView view = ViewClipboard();
+  CheckEqual(view.text, "", "CF_TEXT after the failed run");
+  Check(view.formats == std::vector<UINT>{marker},
+        "earlier content left as it was");
+}
+
+void VersionRecord() {
+  const std::string exe = Beside("tornquil.exe");
+  DWORD ignored = 0;
+  std::vector<char> record(GetFileVersionInfoSizeA(exe.c_str(), &ignored));
+  Check(!record.empty() && GetFileVersionInfoA(exe.c_str(), 0,
+                                               record.size(), record.data()),
+        "version record present");
+  if (record.empty())
+    return;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  Check(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&fixed),
+                       &size) && fixed &&
+            fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 0 &&
+            fixed->dwProductVersionMS == 0x00010000 &&
+            fixed->dwProductVersionLS == 0,
+        "file and product version 1.0.0.0");
+  WORD* languages = nullptr;
+  Check(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation",
+                       reinterpret_cast<void**>(&languages), &size) &&
+            size == 8 && languages[0] == 1031 && languages[1] == 1252 &&
+            languages[2] == 1033 && languages[3] == 1252,
+        "languages 1031, then 1033");
+  for (const char* block : {"040704E4", "040904E4"}) {
+    for (const char* name : {"FileVersion", "ProductVersion"}) {
+      char* text = nullptr;
+      const std::string query =
+          std::string("\\StringFileInfo\\") + block + "\\" + name;
+      const bool found = VerQueryValueA(record.data(), query.c_str(),
+                                        reinterpret_cast<void**>(&text), &size);
+      CheckEqual(found && text ? text : "", "1.00", query);
+    }
+  }
+  const HMODULE image =
+      LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  Check(image && FindResourceExA(image, MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1),
+                                 MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)),
+        "version resource in language 1031");
+  Check(image && FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)),
+        "icon present");
+}
+
+struct Case {
+  const char* name;
+  void (*run)();
+};
+
+const Case kCases[] = {
+    {"found_per_user", FoundPerUser},
+    {"per_user_trailing_separator", PerUserTrailingSeparator},
+    {"found_machine_wide", FoundMachineWide},
+    {"found_nowhere", FoundNowhere},
+    {"directory_bearing_the_name", DirectoryBearingTheName},
+    {"integer_is_a_relative_folder", IntegerIsARelativeFolder},
+    {"folder_needing_shortening", FolderNeedingShortening},
+    {"earlier_content_gone", EarlierContentGone},
+    {"clipboard_held_by_another", ClipboardHeldByAnother},
+    {"version_record", VersionRecord},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Case& c : kCases) {
+    if (argc == 2 && std::strcmp(argv[1], c.name) == 0) {
+      c.run();
+      std::printf("%s: %s\n", c.name, failures ? "FAILED" : "passed");
+      return failures ? 1 : 0;
+    }
+  }
+  std::printf("usage: e2e CASE\n");
+  return 2;
+}
