@@ -114,6 +114,8 @@ std::string ReadLine(HANDLE pipe) {
   DWORD got = 0;
   while (ReadFile(pipe, &c, 1, &got, nullptr) && got == 1 && c != '\n')
     line += c;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
   return line;
 }
 

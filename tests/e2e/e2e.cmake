@@ -37,7 +37,7 @@ endif()
 
 set(prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 set_target_properties(e2e PROPERTIES CROSSCOMPILING_EMULATOR
-                      "env;WINEDEBUG=-all;WINEPREFIX=${prefix};${TORNQUIL_WINE}")
+                      "${CMAKE_SOURCE_DIR}/tests/e2e/wine-run;env;WINEDEBUG=-all;WINEPREFIX=${prefix};${TORNQUIL_WINE}")
 add_test(NAME e2e.prefix.setup
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/wine-prefix setup ${prefix}
                  ${TORNQUIL_WINE})
