@@ -3,6 +3,7 @@
 // tornquil.exe as a process of its own and checks what it left behind.
 //   e2e NAME   runs one case; exit status 0 when it passed
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
