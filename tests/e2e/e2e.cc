@@ -373,10 +373,10 @@ void FolderNeedingShortening() {
 void EarlierContentGone() {
   const UINT marker = RegisterClipboardFormatA("tornquil e2e marker");
   PutOnClipboard(marker, "earlier");
-  SetUserFolder(ReaderFolder("earlier content"));
+  const std::string folder = ReaderFolder("earlier content");
+  SetUserFolder(folder);
   CheckRanClean(RunTornquil());
-  CheckLine(kHead + ShortOf(std::string(kRoot) +
-                            "\\earlier content\\AcroRd32.exe"));
+  CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
 }
 
 void ClipboardHeldByAnother() {
