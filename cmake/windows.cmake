@@ -7,6 +7,7 @@ add_executable(tornquil WIN32
   src/platform/registry-win32.cc
   src/platform/files-win32.cc
   src/platform/clipboard-win32.cc
+  src/platform/end_run-win32.cc
   res/tornquil.rc)
 target_link_libraries(tornquil PRIVATE tornquil_logic)
 # The runtime is linked in, so only the system's own DLLs are imported and no

@@ -25,8 +25,7 @@ Clipboard& clipboard() {
 }
 
 [[noreturn]] void FailRun(const char* what, DWORD error) {
-  std::fputs(FailureReport(what, error).c_str(), stderr);
-  std::exit(1);
+  EndRun(FailureReport(what, error));
 }
 
 void OpenClipboard() {
@@ -49,6 +48,11 @@ void ClipboardSetText(const char* text, UINT format) {
   if (c.set_error != 0)
     FailRun("put the text on the clipboard", c.set_error);
   c.data[format] = std::string(text) + '\0';
+}
+
+void EndRun(const std::string& report) {
+  std::fputs(report.c_str(), stderr);
+  std::exit(1);
 }
 
 namespace host {

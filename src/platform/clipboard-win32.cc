@@ -1,8 +1,6 @@
 // The clipboard, through user32. A step that fails ends the run with a
-// report: on standard error when the process was given one, else in a
-// message box.
+// report.
 #include <cstring>
-#include <string>
 
 #include "platform/failure_report.h"
 #include "platform/platform.h"
@@ -26,15 +24,7 @@ HWND OwnerWindow() {
 }
 
 [[noreturn]] void FailRun(const char* what, ::DWORD error) {
-  const std::string report = FailureReport(what, error);
-  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
-  ::DWORD written = 0;
-  if (standard_error == nullptr || standard_error == INVALID_HANDLE_VALUE ||
-      !WriteFile(standard_error, report.data(),
-                 static_cast<::DWORD>(report.size()), &written, nullptr)) {
-    MessageBoxA(nullptr, report.c_str(), "tornquil", MB_OK | MB_ICONERROR);
-  }
-  ExitProcess(1);
+  EndRun(FailureReport(what, error));
 }
 
 void OpenAndEmpty() {

@@ -1,4 +1,4 @@
-// The wording of the report that ends a run when a clipboard step fails.
+// The report that ends a run when a step fails, and how it is shown.
 #ifndef TORNQUIL_PLATFORM_FAILURE_REPORT_H_
 #define TORNQUIL_PLATFORM_FAILURE_REPORT_H_
 
@@ -10,6 +10,10 @@ namespace tornquil {
 
 // "tornquil: cannot <what> (Windows error <error>)", one line.
 std::string FailureReport(const char* what, DWORD error);
+
+// Shows |report| where the user can see it and ends the process with exit
+// status 1. Each backend has its own.
+[[noreturn]] void EndRun(const std::string& report);
 
 }  // namespace tornquil
 
