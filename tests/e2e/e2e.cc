@@ -2,6 +2,7 @@
 // case arranges the registry, the files and the clipboard, starts
 // tornquil.exe as a process of its own and checks what it left behind.
 //   e2e NAME   runs one case; exit status 0 when it passed
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -443,6 +444,68 @@ void VersionRecord() {
         "icon present");
 }
 
+// --- hostile registry data ------------------------------------------------
+// The per-user value is written with exactly the type and bytes of each row;
+// the machine-wide folder always holds a reader, so a per-user value that is
+// passed over shows as the machine-wide path. Relative folders resolve in
+// "hostile", the folder the run starts in.
+
+const char kHostile[] = "C:\\tornquil e2e\\hostile";
+const char kHostileMachine[] = "C:\\tornquil e2e\\hostile machine";
+const char kUserReader[] = "C:\\tornquil e2e\\hostile\\AcroRd32.exe";
+const char kMachineReader[] = "C:\\tornquil e2e\\hostile machine\\AcroRd32.exe";
+
+std::string Dword(std::int32_t number) {
+  return std::string(reinterpret_cast<const char*>(&number), 4);
+}
+
+struct HostileCase {
+  const char* name;
+  DWORD type;
+  std::string bytes;
+  std::string expected;  // the path on the line, before shortening
+};
+
+using namespace std::string_literals;
+
+const HostileCase kHostileCases[] = {
+    {"string_without_terminator", REG_SZ, kHostile, kUserReader},
+    {"string_of_1_byte", REG_SZ, "\0"s, kMachineReader},
+    {"string_of_0_bytes", REG_SZ, "", kMachineReader},
+    {"zero_byte_inside_the_folder", REG_SZ,
+     "C:\\tornquil e2e\\hostile\0\\elsewhere\0"s, kUserReader},
+    {"folder_of_60000_characters", REG_SZ,
+     "C:\\tornquil e2e\\" + std::string(60000, 'x') + '\0', kMachineReader},
+    {"folder_beyond_ascii", REG_SZ, "C:\\tornquil e2e\\\xDC" "bersicht\0"s,
+     "C:\\tornquil e2e\\\xDC" "bersicht\\AcroRd32.exe"},
+    {"star_in_the_folder", REG_SZ, "C:\\tornquil e2e\\hostil*\0"s,
+     kMachineReader},
+    {"question_mark_in_the_folder", REG_SZ, "C:\\tornquil e2e\\hostil?\0"s,
+     kMachineReader},
+    {"blanks_around_the_folder", REG_SZ,
+     "   C:\\tornquil e2e\\hostile  \0"s, kUserReader},
+    {"blanks_only", REG_SZ, "     \0"s, kMachineReader},
+    {"expandable_string", 2, "C:\\tornquil e2e\\hostile\0"s, kMachineReader},
+    {"multi_string", 7, "C:\\tornquil e2e\\hostile\0\0"s, kMachineReader},
+    {"binary", 3, "C:\\tornquil e2e\\hostile\0"s, kMachineReader},
+    {"negative_integer", REG_DWORD, Dword(-7), "-7\\AcroRd32.exe"},
+    {"relative_folder", REG_SZ, "relative\\reader\0"s,
+     "relative\\reader\\AcroRd32.exe"},
+};
+
+void RunHostileCase(const HostileCase& c) {
+  ReaderFolder("hostile");
+  ReaderFolder("hostile\\-7");
+  ReaderFolder("hostile\\relative\\reader");
+  ReaderFolder("\xDC" "bersicht");
+  SetMachineFolder(kHostileMachine);
+  ReaderFolder("hostile machine");
+  SetValue(HKEY_CURRENT_USER, kUserKey, c.type, c.bytes);
+  CheckRanClean(RunTornquil(kHostile));
+  SetCurrentDirectoryA(kHostile);
+  CheckLine(kHead + ShortOf(c.expected));
+}
+
 struct Case {
   const char* name;
   void (*run)();
@@ -463,12 +526,24 @@ const Case kCases[] = {
 
 }  // namespace
 
+int Report(const char* name) {
+  std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
+  return failures ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
-  for (const Case& c : kCases) {
-    if (argc == 2 && std::strcmp(argv[1], c.name) == 0) {
-      c.run();
-      std::printf("%s: %s\n", c.name, failures ? "FAILED" : "passed");
-      return failures ? 1 : 0;
+  if (argc == 2) {
+    for (const Case& c : kCases) {
+      if (std::strcmp(argv[1], c.name) == 0) {
+        c.run();
+        return Report(c.name);
+      }
+    }
+    for (const HostileCase& c : kHostileCases) {
+      if (std::strcmp(argv[1], c.name) == 0) {
+        RunHostileCase(c);
+        return Report(c.name);
+      }
     }
   }
   std::printf("usage: e2e CASE\n");

@@ -49,10 +49,10 @@ set_tests_properties(e2e.prefix.setup PROPERTIES
 set_tests_properties(e2e.prefix.teardown PROPERTIES
                      FIXTURES_CLEANUP wine_prefix)
 
-# The case names, as the table in e2e.cc lists them.
-file(STRINGS tests/e2e/e2e.cc case_lines REGEX "^    {\"[a-z_]+\", ")
+# The case names, as the tables in e2e.cc list them.
+file(STRINGS tests/e2e/e2e.cc case_lines REGEX "^    {\"[a-z0-9_]+\", ")
 foreach(line IN LISTS case_lines)
-  string(REGEX REPLACE "^    {\"([a-z_]+)\".*" "\\1" case "${line}")
+  string(REGEX REPLACE "^    {\"([a-z0-9_]+)\".*" "\\1" case "${line}")
   add_test(NAME e2e.${case} COMMAND e2e ${case})
   set_tests_properties(e2e.${case} PROPERTIES
                        FIXTURES_REQUIRED wine_prefix
