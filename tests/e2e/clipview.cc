@@ -4,6 +4,10 @@
 //   clipview --line   prints the CF_TEXT line as it stands, then a newline
 //   clipview --hold   opens the clipboard, prints "held" and keeps it open
 //                     until a line or the end comes on standard input
+//   clipview --cycle  takes the clipboard for 3 ms and leaves it for 3 ms,
+//                     again and again, until a line or the end comes on
+//                     standard input; prints "cycling" once it has begun and
+//                     how many times it held the clipboard when it stops
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,6 +80,38 @@ int Hold() {
   return 0;
 }
 
+volatile LONG stop_cycling = 0;
+volatile LONG times_held = 0;
+
+DWORD WINAPI Cycle(void*) {
+  const HWND window = Window();
+  while (!stop_cycling) {
+    if (OpenClipboard(window)) {
+      Sleep(3);
+      CloseClipboard();
+      InterlockedIncrement(&times_held);
+    }
+    Sleep(3);
+  }
+  return 0;
+}
+
+int CycleUntilTold() {
+  const HANDLE cycler = CreateThread(nullptr, 0, Cycle, nullptr, 0, nullptr);
+  if (!cycler)
+    return 2;
+  while (times_held == 0)
+    Sleep(1);
+  std::printf("cycling\n");
+  std::fflush(stdout);
+  char line[16];
+  std::fgets(line, sizeof line, stdin);
+  InterlockedExchange(&stop_cycling, 1);
+  WaitForSingleObject(cycler, INFINITE);
+  std::printf("held %ld times\n", static_cast<long>(times_held));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +121,8 @@ int main(int argc, char** argv) {
     return Line();
   if (argc == 2 && std::strcmp(argv[1], "--hold") == 0)
     return Hold();
-  std::fprintf(stderr, "usage: clipview [--line | --hold]\n");
+  if (argc == 2 && std::strcmp(argv[1], "--cycle") == 0)
+    return CycleUntilTold();
+  std::fprintf(stderr, "usage: clipview [--line | --hold | --cycle]\n");
   return 2;
 }

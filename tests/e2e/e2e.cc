@@ -269,8 +269,14 @@ void PutOnClipboard(UINT format, const std::string& bytes) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
-  if (!OpenClipboard(window) || !EmptyClipboard() ||
-      !SetClipboardData(format, block)) {
+  // Patient, since a companion may hold the clipboard for a moment.
+  bool opened = false;
+  for (int attempt = 0; attempt < 200 && !opened; ++attempt) {
+    opened = OpenClipboard(window);
+    if (!opened)
+      Sleep(5);
+  }
+  if (!opened || !EmptyClipboard() || !SetClipboardData(format, block)) {
     std::printf("cannot arrange the clipboard (error %lu)\n", GetLastError());
     std::exit(1);
   }
@@ -282,6 +288,17 @@ void CheckRanClean(const Outcome& outcome) {
   Check(outcome.exit_code == 0,
         "exit status " + std::to_string(outcome.exit_code));
   CheckEqual(outcome.output + outcome.error, "", "output of the run");
+}
+
+// Exit status 1, nothing on standard output and one report on standard
+// error that begins with |report|.
+void CheckFailedRun(const Outcome& outcome, const std::string& report) {
+  Check(outcome.exit_code == 1,
+        "exit status " + std::to_string(outcome.exit_code));
+  Check(outcome.error.compare(0, report.size(), report) == 0 &&
+            outcome.error.find('\n') == outcome.error.size() - 1,
+        "one report on standard error, got " + Printable(outcome.error));
+  CheckEqual(outcome.output, "", "standard output");
 }
 
 // --- cases ---------------------------------------------------------------
@@ -390,16 +407,59 @@ void ClipboardHeldByAnother() {
   DWORD written;
   WriteFile(holder.input, "\n", 1, &written, nullptr);
   Finish(holder);
-  Check(run.exit_code == 1, "exit status " + std::to_string(run.exit_code));
-  const std::string report = "tornquil: cannot open the clipboard (Windows error ";
-  Check(run.error.compare(0, report.size(), report) == 0 &&
-            run.error.find('\n') == run.error.size() - 1,
-        "one report on standard error, got " + Printable(run.error));
-  CheckEqual(run.output, "", "standard output");
+  CheckFailedRun(run, "tornquil: cannot open the clipboard (Windows error ");
   const ClipboardView view = ViewClipboard();
   CheckEqual(view.text, "", "CF_TEXT after the failed run");
   Check(view.formats == std::vector<UINT>{marker},
         "earlier content left as it was");
+}
+
+// A hundred runs while a companion takes and leaves the clipboard every few
+// milliseconds. Each run either writes the whole line or fails cleanly.
+void Contention() {
+  const std::string folder = ReaderFolder("contention");
+  SetUserFolder(folder);
+  const std::string line = kHead + ShortOf(folder + "\\AcroRd32.exe");
+  Child companion = Start('"' + Beside("clipview.exe") + "\" --cycle");
+  CheckEqual(ReadLine(companion.output), "cycling", "companion");
+  const int runs = 100;
+  int wrote = 0, left_empty = 0, left_earlier = 0;
+  DWORD slowest = 0;
+  for (int run = 1; run <= runs; ++run) {
+    const std::string earlier = "earlier content " + std::to_string(run);
+    PutOnClipboard(CF_TEXT, Sz(earlier));
+    const DWORD start = GetTickCount();
+    const Outcome outcome = RunTornquil();
+    const DWORD took = GetTickCount() - start;
+    slowest = took > slowest ? took : slowest;
+    const std::string what = "run " + std::to_string(run);
+    Check(took < 10000, what + " took " + std::to_string(took) + " ms");
+    const ClipboardView view = ViewClipboard();
+    for (UINT format : view.formats)
+      Check(DerivedFromText(format), what + ": format " +
+                                         std::to_string(format) + " present");
+    if (outcome.exit_code == 0) {
+      CheckEqual(outcome.output + outcome.error, "", what + ": output");
+      CheckEqual(view.text, line + '\0', what + ": line");
+      ++wrote;
+      continue;
+    }
+    CheckFailedRun(outcome, "tornquil: cannot ");
+    if (view.formats.empty())
+      ++left_empty;
+    else if (view.text == Sz(earlier))
+      ++left_earlier;
+    else
+      Check(false, what + " failed and left " + Printable(view.text));
+  }
+  DWORD written;
+  WriteFile(companion.input, "\n", 1, &written, nullptr);
+  const Outcome cycled = Finish(companion);
+  std::printf("figures: contention: %d runs; %d wrote the line, %d failed "
+              "and left the clipboard empty, %d failed and left the earlier "
+              "content; slowest run %lu ms; the companion %s",
+              runs, wrote, left_empty, left_earlier,
+              static_cast<unsigned long>(slowest), cycled.output.c_str());
 }
 
 void VersionRecord() {
@@ -521,6 +581,7 @@ const Case kCases[] = {
     {"folder_needing_shortening", FolderNeedingShortening},
     {"earlier_content_gone", EarlierContentGone},
     {"clipboard_held_by_another", ClipboardHeldByAnother},
+    {"contention", Contention},
     {"version_record", VersionRecord},
 };
 

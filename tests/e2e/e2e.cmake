@@ -49,7 +49,10 @@ set_tests_properties(e2e.prefix.setup PROPERTIES
 set_tests_properties(e2e.prefix.teardown PROPERTIES
                      FIXTURES_CLEANUP wine_prefix)
 
-# The case names, as the tables in e2e.cc list them.
+# The case names, as the tables in e2e.cc list them; a new case there
+# reconfigures.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cc)
 file(STRINGS tests/e2e/e2e.cc case_lines REGEX "^    {\"[a-z0-9_]+\", ")
 foreach(line IN LISTS case_lines)
   string(REGEX REPLACE "^    {\"([a-z0-9_]+)\".*" "\\1" case "${line}")
