@@ -1,8 +1,6 @@
 # Native build: the logic over the in-memory stand-in, tested with
-# GoogleTest.
+# GoogleTest, or fuzzed when TORNQUIL_FUZZ is on.
 enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
 
 add_library(platform_host STATIC
   src/platform/registry-host.cc
@@ -10,6 +8,15 @@ add_library(platform_host STATIC
   src/platform/clipboard-host.cc
   src/platform/world-host.cc)
 target_link_libraries(platform_host PUBLIC tornquil_logic)
+
+option(TORNQUIL_FUZZ "Build the fuzzer (clang) instead of the unit tests" OFF)
+if(TORNQUIL_FUZZ)
+  include(tests/fuzz/fuzz.cmake)
+  return()
+endif()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
 
 add_executable(tornquil_tests
   src/lookup/registry_value_test.cc

@@ -48,16 +48,13 @@ namespace host {
 
 void ResetFiles() { entries().clear(); }
 
+// Either replaces whatever was at |path|, its fault included.
 void AddFile(const std::string& path, const std::string& short_path) {
-  Entry& entry = entries()[FoldCase(path)];
-  entry.is_directory = false;
-  entry.short_path = short_path;
+  entries()[FoldCase(path)] = Entry{false, short_path, 0};
 }
 
 void AddDirectory(const std::string& path, const std::string& short_path) {
-  Entry& entry = entries()[FoldCase(path)];
-  entry.is_directory = true;
-  entry.short_path = short_path;
+  entries()[FoldCase(path)] = Entry{true, short_path, 0};
 }
 
 void FailFileSearch(const std::string& path, DWORD error) {
