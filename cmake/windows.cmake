@@ -1,6 +1,23 @@
-# Windows build: tornquil.exe itself, and the end-to-end tests that run it
-# under Wine.
+# Windows build: tornquil.exe itself, the benchmark's floor program, and the
+# end-to-end tests that run them under Wine.
 enable_language(RC)
+
+# Compiler and linker flags of tornquil.exe, given as well to the floor
+# program that the benchmark measures it against.
+function(tornquil_program_flags target)
+  target_compile_options(${target} PRIVATE
+    -ffunction-sections -fdata-sections -fno-threadsafe-statics)
+  # The runtime is linked in, so only the system's own DLLs are imported and
+  # no runtime DLL can be missing or planted beside the program.
+  target_link_options(${target} PRIVATE
+    -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    # Subsystem and OS version 4.0: the Windows 95 / NT 4.0 generation.
+    target_link_options(${target} PRIVATE
+      -Wl,--subsystem,windows:4.0
+      -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+  endif()
+endfunction()
 
 add_executable(tornquil WIN32
   src/platform/winmain-win32.cc
@@ -10,17 +27,12 @@ add_executable(tornquil WIN32
   src/platform/end_run-win32.cc
   res/tornquil.rc)
 target_link_libraries(tornquil PRIVATE tornquil_logic)
-# The runtime is linked in, so only the system's own DLLs are imported and no
-# runtime DLL can be missing or planted beside the program.
-target_link_options(tornquil PRIVATE
-  -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-  # Subsystem and OS version 4.0: the Windows 95 / NT 4.0 generation.
-  target_link_options(tornquil PRIVATE
-    -Wl,--subsystem,windows:4.0
-    -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
-endif()
-target_compile_options(tornquil_logic PUBLIC
+target_compile_options(tornquil_logic PRIVATE
   -ffunction-sections -fdata-sections -fno-threadsafe-statics)
+tornquil_program_flags(tornquil)
+
+add_executable(floor WIN32 bench/floor.cc)
+target_compile_options(floor PRIVATE -Wall -Wextra)
+tornquil_program_flags(floor)
 
 include(tests/e2e/e2e.cmake)
