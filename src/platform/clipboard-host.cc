@@ -25,7 +25,7 @@ Clipboard& clipboard() {
 }
 
 [[noreturn]] void FailRun(const char* what, DWORD error) {
-  EndRun(FailureReport(what, error));
+  EndRun(FailureReport(what, error).c_str());
 }
 
 void OpenClipboard() {
@@ -50,8 +50,8 @@ void ClipboardSetText(const char* text, UINT format) {
   c.data[format] = std::string(text) + '\0';
 }
 
-void EndRun(const std::string& report) {
-  std::fputs(report.c_str(), stderr);
+void EndRun(const char* report) {
+  std::fputs(report, stderr);
   std::exit(1);
 }
 

@@ -24,7 +24,7 @@ HWND OwnerWindow() {
 }
 
 [[noreturn]] void FailRun(const char* what, ::DWORD error) {
-  EndRun(FailureReport(what, error));
+  EndRun(FailureReport(what, error).c_str());
 }
 
 void OpenAndEmpty() {

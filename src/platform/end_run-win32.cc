@@ -7,13 +7,13 @@
 
 namespace tornquil {
 
-void EndRun(const std::string& report) {
+void EndRun(const char* report) {
   const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
   ::DWORD written = 0;
   if (standard_error == nullptr || standard_error == INVALID_HANDLE_VALUE ||
-      !WriteFile(standard_error, report.data(),
-                 static_cast<::DWORD>(report.size()), &written, nullptr)) {
-    MessageBoxA(nullptr, report.c_str(), "tornquil", MB_OK | MB_ICONERROR);
+      !WriteFile(standard_error, report, lstrlenA(report), &written,
+                 nullptr)) {
+    MessageBoxA(nullptr, report, "tornquil", MB_OK | MB_ICONERROR);
   }
   ExitProcess(1);
 }
@@ -22,9 +22,9 @@ void EndRun(const std::string& report) {
 
 // The runtime's default handler for an exception that nobody catches (here
 // only running out of memory) prints the exception's demangled type. The
-// demangler and the printf behind it are more than half of the program's
-// size; this handler, linked in its place, ends the run like any other
-// failure instead.
+// demangler and the printf behind it were a third of the program's size;
+// this handler, linked in its place, ends the run like any other
+// failure instead, without needing memory of its own.
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler() {

@@ -13,7 +13,7 @@ std::string FailureReport(const char* what, DWORD error);
 
 // Shows |report| where the user can see it and ends the process with exit
 // status 1. Each backend has its own.
-[[noreturn]] void EndRun(const std::string& report);
+[[noreturn]] void EndRun(const char* report);
 
 }  // namespace tornquil
 
