@@ -21,7 +21,8 @@ include(GoogleTest)
 add_executable(tornquil_tests
   src/lookup/registry_value_test.cc
   src/lookup/locate_reader_test.cc
-  src/run/run_test.cc)
+  src/run/run_test.cc
+  src/platform/end_run-host.cc)
 target_link_libraries(tornquil_tests PRIVATE
   tornquil_logic platform_host GTest::gtest_main)
 gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")

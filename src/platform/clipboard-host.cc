@@ -1,7 +1,5 @@
-// In-memory clipboard: one data block per format. A failing step reports
-// and ends the process as the Windows backend does.
-#include <cstdio>
-#include <cstdlib>
+// In-memory clipboard: one data block per format. A failing step ends the
+// run through EndRun, as the Windows backend does.
 #include <map>
 
 #include "platform/failure_report.h"
@@ -48,11 +46,6 @@ void ClipboardSetText(const char* text, UINT format) {
   if (c.set_error != 0)
     FailRun("put the text on the clipboard", c.set_error);
   c.data[format] = std::string(text) + '\0';
-}
-
-void EndRun(const char* report) {
-  std::fputs(report, stderr);
-  std::exit(1);
 }
 
 namespace host {

@@ -1,6 +1,9 @@
 // libFuzzer target: builds the stand-in's whole world from the input, runs
 // Main and checks the line it leaves against the rules of the lookup.
 //
+// A run that fails ends through EndRun; here it throws, so that the check
+// below sees what the failing run left and fuzzing goes on.
+//
 // Input, read from the front; whatever is missing reads as zero bytes:
 //   for the per-user and then the machine-wide location:
 //     flags      1 byte: bit 0 key present, bit 1 value present, bit 2 the
@@ -15,6 +18,8 @@
 //     short form a blob, zero bytes made '~' (Windows never returns them)
 //   earlier clipboard content: a count (1 byte, modulo 4), then for each a
 //     format (2 bytes) and a blob
+//   clipboard faults, 1 byte: bits 0-1 which opening of the clipboard fails
+//     (1 or 2; 0 and 3 none), bit 2 placing the data fails
 // A blob is a length (2 bytes, little-endian), a chunk length (1 byte) and
 // the chunk, repeated or cut to the length, so that a few input bytes can
 // make a value of 60,000 characters or a short form past 1024.
@@ -25,10 +30,18 @@
 #include <map>
 #include <string>
 
+#include "platform/failure_report.h"
 #include "platform/host_world.h"
 #include "run/run.h"
 
 namespace tornquil {
+
+struct RunEnded {
+  std::string report;
+};
+
+void EndRun(const char* report) { throw RunEnded{report}; }
+
 namespace {
 
 const char kUserKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
@@ -209,7 +222,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     host::PutOnClipboard(format, in.Blob());
   }
 
-  Main();
+  const std::uint8_t faults = in.Byte();
+  const int failing_open = faults & 3;
+  if (failing_open == 1 || failing_open == 2)
+    host::FailClipboardOpen(failing_open, 5);
+  if (faults & 4)
+    host::FailClipboardSet(5);
+  const std::map<UINT, std::string> earlier = host::ClipboardData();
+
+  try {
+    Main();
+  } catch (const RunEnded& ended) {
+    // The first opening failing leaves the clipboard as it was; a later
+    // failure leaves it empty. Never a partial line.
+    const std::string head = "tornquil: cannot ";
+    if (ended.report.compare(0, head.size(), head) != 0 ||
+        ended.report.find('\n') != ended.report.size() - 1)
+      Fail("a failed run's report is not one line", ended.report);
+    const bool untouched = failing_open == 1;
+    if (host::ClipboardData() !=
+        (untouched ? earlier : std::map<UINT, std::string>()))
+      Fail(untouched ? "a run failing to open the clipboard changed it"
+                     : "a run failing after emptying the clipboard left data",
+           ended.report);
+    return 0;
+  }
+  if (failing_open == 1 || failing_open == 2 || (faults & 4))
+    Fail("a run went on past a clipboard failure", "");
 
   std::string expected_path;
   if (IsFile(entries, user_candidate))
