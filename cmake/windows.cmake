@@ -4,9 +4,10 @@ enable_language(RC)
 
 # Compiler and linker flags of tornquil.exe, given as well to the floor
 # program that the benchmark measures it against.
-function(tornquil_program_flags target)
-  target_compile_options(${target} PRIVATE
+set(tornquil_compile_flags
     -ffunction-sections -fdata-sections -fno-threadsafe-statics)
+function(tornquil_program_flags target)
+  target_compile_options(${target} PRIVATE ${tornquil_compile_flags})
   # The runtime is linked in, so only the system's own DLLs are imported and
   # no runtime DLL can be missing or planted beside the program.
   target_link_options(${target} PRIVATE
@@ -27,8 +28,7 @@ add_executable(tornquil WIN32
   src/platform/end_run-win32.cc
   res/tornquil.rc)
 target_link_libraries(tornquil PRIVATE tornquil_logic)
-target_compile_options(tornquil_logic PRIVATE
-  -ffunction-sections -fdata-sections -fno-threadsafe-statics)
+target_compile_options(tornquil_logic PRIVATE ${tornquil_compile_flags})
 tornquil_program_flags(tornquil)
 
 add_executable(floor WIN32 bench/floor.cc)
