@@ -511,7 +511,6 @@ void VersionRecord() {
 // "hostile", the folder the run starts in.
 
 const char kHostile[] = "C:\\tornquil e2e\\hostile";
-const char kHostileMachine[] = "C:\\tornquil e2e\\hostile machine";
 const char kUserReader[] = "C:\\tornquil e2e\\hostile\\AcroRd32.exe";
 const char kMachineReader[] = "C:\\tornquil e2e\\hostile machine\\AcroRd32.exe";
 
@@ -558,8 +557,7 @@ void RunHostileCase(const HostileCase& c) {
   ReaderFolder("hostile\\-7");
   ReaderFolder("hostile\\relative\\reader");
   ReaderFolder("\xDC" "bersicht");
-  SetMachineFolder(kHostileMachine);
-  ReaderFolder("hostile machine");
+  SetMachineFolder(ReaderFolder("hostile machine"));
   SetValue(HKEY_CURRENT_USER, kUserKey, c.type, c.bytes);
   CheckRanClean(RunTornquil(kHostile));
   SetCurrentDirectoryA(kHostile);
