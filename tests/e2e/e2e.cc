@@ -149,11 +149,12 @@ Outcome RunTornquil(const char* directory = nullptr) {
 
 // --- registry ------------------------------------------------------------
 
+// |view| is 0 for the program's own registry view, or KEY_WOW64_64KEY.
 void SetValue(HKEY root, const char* key_path, DWORD type,
-              const std::string& bytes) {
+              const std::string& bytes, REGSAM view = 0) {
   HKEY key;
-  if (RegCreateKeyExA(root, key_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS ||
+  if (RegCreateKeyExA(root, key_path, 0, nullptr, 0, KEY_ALL_ACCESS | view,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS ||
       RegSetValueExA(key, "", 0, type,
                      reinterpret_cast<const BYTE*>(bytes.data()),
                      static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS) {
@@ -414,6 +415,33 @@ void ClipboardHeldByAnother() {
         "earlier content left as it was");
 }
 
+// On 64-bit Windows a 32-bit program sees most of HKEY_LOCAL_MACHINE\Software
+// through a view of its own, but Software\Classes, which holds the
+// machine-wide folder, is one key in both views (since Windows 7): a folder
+// that a 64-bit installer wrote counts as well as one that a 32-bit installer
+// wrote (found_machine_wide).
+void Wow64MachineWideFromEitherView() {
+  BOOL wow64 = FALSE;
+  Check(IsWow64Process(GetCurrentProcess(), &wow64) && wow64,
+        "running as a 32-bit program on 64-bit Windows");
+  const char elsewhere[] = "SOFTWARE\\tornquil e2e";
+  SetValue(HKEY_LOCAL_MACHINE, elsewhere, REG_SZ, Sz("64-bit view"),
+           KEY_WOW64_64KEY);
+  HKEY key;
+  const LONG opened =
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, elsewhere, 0, KEY_READ, &key);
+  if (opened == ERROR_SUCCESS)
+    RegCloseKey(key);
+  Check(opened == ERROR_FILE_NOT_FOUND,
+        "the rest of HKEY_LOCAL_MACHINE\\Software seen through the 32-bit view");
+  RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
+  const std::string folder = ReaderFolder("wow64 either view");
+  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_SZ, Sz(folder),
+           KEY_WOW64_64KEY);
+  CheckRanClean(RunTornquil());
+  CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
+}
+
 // A hundred runs while a companion takes and leaves the clipboard every few
 // milliseconds. Each run either writes the whole line or fails cleanly.
 void Contention() {
@@ -581,6 +609,7 @@ const Case kCases[] = {
     {"clipboard_held_by_another", ClipboardHeldByAnother},
     {"contention", Contention},
     {"version_record", VersionRecord},
+    {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
 };
 
 }  // namespace

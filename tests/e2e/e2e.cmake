@@ -1,7 +1,7 @@
 # End-to-end tests: the real tornquil.exe, started as a process of its own
 # under Wine, in a fresh prefix made for the test run. The cases and the
-# clipboard viewer are Windows programs of the tests' own, run by CTest
-# through Wine as the cross-compiling emulator.
+# clipboard viewer are Windows programs of the tests' own, built for the
+# same machine as tornquil.exe and run through Wine as well.
 add_executable(e2e tests/e2e/e2e.cc)
 add_executable(clipview tests/e2e/clipview.cc)
 target_link_libraries(e2e PRIVATE version)
@@ -13,52 +13,78 @@ add_dependencies(e2e tornquil clipview)
 
 enable_testing()
 
+set(e2e_dir ${CMAKE_SOURCE_DIR}/tests/e2e)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   add_test(NAME pe.headers
            COMMAND ${CMAKE_SOURCE_DIR}/tests/pe-check ${CMAKE_OBJDUMP}
                    $<TARGET_FILE:tornquil>)
-  set(wine_default wine)
+  # Natively where the kernel runs 32-bit code, else through QEMU; wine32
+  # says which, or why neither works.
+  execute_process(COMMAND ${e2e_dir}/wine32 --how
+                  RESULT_VARIABLE wine_status OUTPUT_VARIABLE wine_route
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(wine ${e2e_dir}/wine32 /usr/lib/wine/wine)
+  set(wine_check ${e2e_dir}/wine32 --how)
 else()
-  set(wine_default /usr/lib/wine/wine64)
+  execute_process(COMMAND /usr/lib/wine/wine64 --version
+                  RESULT_VARIABLE wine_status OUTPUT_QUIET ERROR_QUIET)
+  set(wine_route "/usr/lib/wine/wine64 cannot run on this machine")
+  set(wine /usr/lib/wine/wine64)
+  set(wine_check /usr/lib/wine/wine64 --version)
 endif()
-set(TORNQUIL_WINE ${wine_default} CACHE STRING
-    "Wine loader that runs this build's programs")
-
-# Wine's 32-bit loader needs a kernel that runs 32-bit code; say so plainly
-# where it cannot, rather than fail every case the same way.
-execute_process(COMMAND ${TORNQUIL_WINE} --version
-                RESULT_VARIABLE wine_status OUTPUT_QUIET ERROR_QUIET)
 if(NOT wine_status EQUAL 0)
   add_test(NAME e2e.unavailable
-           COMMAND sh -c "echo '${TORNQUIL_WINE} cannot run on this machine'; exit 77")
+           COMMAND sh -c "echo '${wine_route}'; exit 77")
   set_tests_properties(e2e.unavailable PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
-
-set(prefix ${CMAKE_BINARY_DIR}/wine-prefix)
-set_target_properties(e2e PROPERTIES CROSSCOMPILING_EMULATOR
-                      "${CMAKE_SOURCE_DIR}/tests/e2e/wine-run;env;WINEDEBUG=-all;WINEPREFIX=${prefix};${TORNQUIL_WINE}")
-add_test(NAME e2e.prefix.setup
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/wine-prefix setup ${prefix}
-                 ${TORNQUIL_WINE})
-add_test(NAME e2e.prefix.teardown
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/wine-prefix teardown ${prefix}
-                 ${TORNQUIL_WINE})
-set_tests_properties(e2e.prefix.setup PROPERTIES
-                     FIXTURES_SETUP wine_prefix TIMEOUT 600)
-set_tests_properties(e2e.prefix.teardown PROPERTIES
-                     FIXTURES_CLEANUP wine_prefix)
+message(STATUS "End-to-end tests: ${wine_route}")
 
 # The case names, as the tables in e2e.cc list them; a new case there
-# reconfigures.
+# reconfigures. Cases named wow64_* need a 32-bit program on 64-bit Windows.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cc)
-file(STRINGS tests/e2e/e2e.cc case_lines REGEX "^    {\"[a-z0-9_]+\", ")
+             ${e2e_dir}/e2e.cc)
+file(STRINGS ${e2e_dir}/e2e.cc case_lines REGEX "^    {\"[a-z0-9_]+\", ")
+set(cases)
+set(wow64_cases)
 foreach(line IN LISTS case_lines)
   string(REGEX REPLACE "^    {\"([a-z0-9_]+)\".*" "\\1" case "${line}")
-  add_test(NAME e2e.${case} COMMAND e2e ${case})
-  set_tests_properties(e2e.${case} PROPERTIES
-                       FIXTURES_REQUIRED wine_prefix
-                       RESOURCE_LOCK wine_prefix
-                       TIMEOUT 180)
+  if(case MATCHES "^wow64_")
+    list(APPEND wow64_cases ${case})
+  else()
+    list(APPEND cases ${case})
+  endif()
 endforeach()
+
+# A prefix of LAYOUT for the tests GROUP.*, made before them and removed
+# after them, and one test for each case named after LAYOUT.
+function(e2e_group group layout)
+  set(prefix ${CMAKE_BINARY_DIR}/wine-prefix-${group})
+  add_test(NAME ${group}.prefix.setup
+           COMMAND ${e2e_dir}/wine-prefix setup ${prefix} ${layout} ${wine})
+  add_test(NAME ${group}.prefix.teardown
+           COMMAND ${e2e_dir}/wine-prefix teardown ${prefix} ${layout} ${wine})
+  set_tests_properties(${group}.prefix.setup PROPERTIES
+                       FIXTURES_SETUP ${group}_prefix TIMEOUT 600)
+  set_tests_properties(${group}.prefix.teardown PROPERTIES
+                       FIXTURES_CLEANUP ${group}_prefix)
+  foreach(case IN LISTS ARGN)
+    add_test(NAME ${group}.${case}
+             COMMAND ${e2e_dir}/wine-run env WINEDEBUG=-all
+                     WINEPREFIX=${prefix} ${wine} $<TARGET_FILE:e2e> ${case})
+    set_tests_properties(${group}.${case} PROPERTIES
+                         FIXTURES_REQUIRED ${group}_prefix
+                         RESOURCE_LOCK ${group}_prefix
+                         TIMEOUT 300)
+  endforeach()
+endfunction()
+
+add_test(NAME e2e.route COMMAND ${wine_check})
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  e2e_group(e2e win32 ${cases})
+  # The same image on a 64-bit Windows, through WoW64.
+  e2e_group(wow64 win64 found_per_user found_machine_wide found_nowhere
+            earlier_content_gone ${wow64_cases})
+else()
+  e2e_group(e2e win64 ${cases})
+endif()
