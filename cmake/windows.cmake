@@ -3,15 +3,36 @@
 enable_language(RC)
 
 # Compiler and linker flags of tornquil.exe, given as well to the floor
-# program that the benchmark measures it against.
+# program that the benchmark measures it against. No C or C++ runtime is
+# linked (runtime-win32.cc stands in for the little that is used), so
+# nothing may need exceptions, type information or unwind tables; the
+# 32-bit image runs on the 386 that Windows 95 asks for.
 set(tornquil_compile_flags
-    -ffunction-sections -fdata-sections -fno-threadsafe-statics)
+    -ffunction-sections -fdata-sections -fno-threadsafe-statics
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-ident)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  list(APPEND tornquil_compile_flags -march=i386)
+endif()
+
+add_library(tornquil_runtime OBJECT
+  src/platform/runtime-win32.cc
+  src/platform/end_run-win32.cc)
+target_include_directories(tornquil_runtime PRIVATE src)
+target_compile_options(tornquil_runtime PRIVATE -Wall -Wextra
+                       ${tornquil_compile_flags})
+# The memory functions are written as loops; the compiler must not turn
+# them back into calls to themselves.
+set_source_files_properties(src/platform/runtime-win32.cc PROPERTIES
+                            COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+
 function(tornquil_program_flags target)
   target_compile_options(${target} PRIVATE ${tornquil_compile_flags})
-  # The runtime is linked in, so only the system's own DLLs are imported and
-  # no runtime DLL can be missing or planted beside the program.
+  target_link_libraries(${target} PRIVATE
+    tornquil_runtime kernel32 user32 advapi32)
+  # Only the system's own DLLs are imported; no time stamp is written, so
+  # the same sources give the same bytes.
   target_link_options(${target} PRIVATE
-    -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
+    -nostdlib -Wl,--gc-sections -s -Wl,--no-insert-timestamp)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     # Subsystem and OS version 4.0: the Windows 95 / NT 4.0 generation.
     target_link_options(${target} PRIVATE
@@ -25,7 +46,6 @@ add_executable(tornquil WIN32
   src/platform/registry-win32.cc
   src/platform/files-win32.cc
   src/platform/clipboard-win32.cc
-  src/platform/end_run-win32.cc
   res/tornquil.rc)
 target_link_libraries(tornquil PRIVATE tornquil_logic)
 target_compile_options(tornquil_logic PRIVATE ${tornquil_compile_flags})
@@ -36,3 +56,33 @@ target_compile_options(floor PRIVATE -Wall -Wextra)
 tornquil_program_flags(floor)
 
 include(tests/e2e/e2e.cmake)
+
+# The release: tornquil.exe as built, a read-me for Windows users (CRLF line
+# ends) and the sums of both, zipped by `cpack --preset win32`.
+# 1.0.0.0, written as the version record shows it.
+set(TORNQUIL_VERSION_TEXT 1.00)
+configure_file(res/README.txt.in README.txt NEWLINE_STYLE CRLF @ONLY)
+add_custom_command(
+  OUTPUT SHA256SUMS
+  COMMAND ${CMAKE_COMMAND} -D DIR=${CMAKE_BINARY_DIR}
+          -D FILES=$<TARGET_FILE_NAME:tornquil>,README.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake
+  DEPENDS tornquil ${CMAKE_BINARY_DIR}/README.txt
+          ${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  VERBATIM)
+add_custom_target(release_files ALL DEPENDS SHA256SUMS)
+install(FILES $<TARGET_FILE:tornquil> ${CMAKE_BINARY_DIR}/README.txt
+              ${CMAKE_BINARY_DIR}/SHA256SUMS
+        DESTINATION .)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(CPACK_SYSTEM_NAME win32)
+else()
+  set(CPACK_SYSTEM_NAME win64)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME
+    "tornquil-${TORNQUIL_VERSION_TEXT}-${CPACK_SYSTEM_NAME}")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+include(CPack)

@@ -50,9 +50,10 @@ void ClipboardClear() {
 }
 
 void ClipboardSetText(const char* text, UINT format) {
-  // Exactly the text and its terminating zero byte.
+  // Exactly the text and its terminating zero byte. Windows 3.x and 95
+  // want data for the clipboard marked shared; later versions ignore it.
   const std::size_t size = std::strlen(text) + 1;
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
   void* bytes = block ? GlobalLock(block) : nullptr;
   if (!bytes)
     FailRun("get memory for the clipboard text", GetLastError());

@@ -19,16 +19,3 @@ void EndRun(const char* report) {
 }
 
 }  // namespace tornquil
-
-// The runtime's default handler for an exception that nobody catches (here
-// only running out of memory) prints the exception's demangled type. The
-// demangler and the printf behind it were a third of the program's size;
-// this handler, linked in its place, ends the run like any other
-// failure instead, without needing memory of its own.
-namespace __gnu_cxx {
-
-void __verbose_terminate_handler() {
-  tornquil::EndRun("tornquil: cannot go on (out of memory or internal error)\n");
-}
-
-}  // namespace __gnu_cxx

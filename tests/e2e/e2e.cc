@@ -532,6 +532,17 @@ void VersionRecord() {
         "icon present");
 }
 
+// Running out of memory, or a string asked to grow past its limit, inside
+// the program's own runtime ends the run with the report and status 1.
+void RuntimeFailuresEndTheRun() {
+  for (const char* fault : {"length", "memory"}) {
+    const Outcome outcome =
+        Run('"' + Beside("runtime_fault.exe") + "\" " + fault);
+    CheckFailedRun(outcome,
+                   "tornquil: cannot go on (out of memory or internal error)");
+  }
+}
+
 // --- hostile registry data ------------------------------------------------
 // The per-user value is written with exactly the type and bytes of each row;
 // the machine-wide folder always holds a reader, so a per-user value that is
@@ -609,6 +620,7 @@ const Case kCases[] = {
     {"clipboard_held_by_another", ClipboardHeldByAnother},
     {"contention", Contention},
     {"version_record", VersionRecord},
+    {"runtime_failures_end_the_run", RuntimeFailuresEndTheRun},
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
 };
 

@@ -9,15 +9,24 @@ foreach(helper e2e clipview)
   target_compile_options(${helper} PRIVATE -Wall -Wextra)
   target_link_options(${helper} PRIVATE -static)
 endforeach()
-add_dependencies(e2e tornquil clipview)
+# Fails inside the program's own runtime on purpose.
+add_executable(runtime_fault WIN32 tests/e2e/runtime_fault.cc)
+tornquil_program_flags(runtime_fault)
+add_dependencies(e2e tornquil clipview runtime_fault)
 
 enable_testing()
 
 set(e2e_dir ${CMAKE_SOURCE_DIR}/tests/e2e)
+add_test(NAME release.zip
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/release-check ${CMAKE_BINARY_DIR})
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   add_test(NAME pe.headers
            COMMAND ${CMAKE_SOURCE_DIR}/tests/pe-check ${CMAKE_OBJDUMP}
                    $<TARGET_FILE:tornquil>)
+  add_test(NAME release.same_bytes
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/repro-check ${CMAKE_SOURCE_DIR}
+                   win32 $<TARGET_FILE:tornquil>)
+  set_tests_properties(release.same_bytes PROPERTIES TIMEOUT 600)
   # Natively where the kernel runs 32-bit code, else through QEMU; wine32
   # says which, or why neither works.
   execute_process(COMMAND ${e2e_dir}/wine32 --how
