@@ -101,13 +101,16 @@ Child Start(const std::string& command_line, const char* directory = nullptr) {
   return child;
 }
 
-std::string ReadAll(HANDLE pipe) {
-  std::string text;
-  char chunk[512];
-  DWORD got = 0;
-  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0)
+// Appends what |pipe| holds now, without waiting for more.
+void Drain(HANDLE pipe, std::string& text) {
+  char chunk[4096];
+  DWORD available = 0, got = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) &&
+         available > 0 &&
+         ReadFile(pipe, chunk, available < sizeof chunk ? available : sizeof chunk,
+                  &got, nullptr) &&
+         got > 0)
     text.append(chunk, got);
-  return text;
 }
 
 std::string ReadLine(HANDLE pipe) {
@@ -121,14 +124,23 @@ std::string ReadLine(HANDLE pipe) {
   return line;
 }
 
+// Reads the child's output until it has ended, then what it left in the
+// pipes. Not until the pipes close: the first window on Wine's desktop
+// starts the desktop's own process with the child's standard error, which
+// it may keep long after the child is gone.
 Outcome Finish(Child& child) {
   CloseHandle(child.input);
   Outcome outcome;
-  outcome.output = ReadAll(child.output);
-  outcome.error = ReadAll(child.error);
-  if (WaitForSingleObject(child.process.hProcess, 30000) != WAIT_OBJECT_0) {
-    TerminateProcess(child.process.hProcess, 99);
-    Check(false, "the process did not end within 30 s");
+  const DWORD start = GetTickCount();
+  for (bool ended = false; !ended;) {
+    ended = WaitForSingleObject(child.process.hProcess, 1) == WAIT_OBJECT_0;
+    Drain(child.output, outcome.output);
+    Drain(child.error, outcome.error);
+    if (!ended && GetTickCount() - start > 30000) {
+      TerminateProcess(child.process.hProcess, 99);
+      Check(false, "the process did not end within 30 s");
+      break;
+    }
   }
   GetExitCodeProcess(child.process.hProcess, &outcome.exit_code);
   CloseHandle(child.output);
