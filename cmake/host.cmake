@@ -6,6 +6,7 @@ add_library(platform_host STATIC
   src/platform/registry-host.cc
   src/platform/files-host.cc
   src/platform/clipboard-host.cc
+  src/platform/codepage-host.cc
   src/platform/world-host.cc)
 target_link_libraries(platform_host PUBLIC tornquil_logic)
 

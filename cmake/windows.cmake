@@ -46,6 +46,7 @@ add_executable(tornquil WIN32
   src/platform/registry-win32.cc
   src/platform/files-win32.cc
   src/platform/clipboard-win32.cc
+  src/platform/codepage-win32.cc
   res/tornquil.rc)
 target_link_libraries(tornquil PRIVATE tornquil_logic)
 target_compile_options(tornquil_logic PRIVATE ${tornquil_compile_flags})

@@ -12,7 +12,9 @@ const char kMachineKeyPath[] =
     "SOFTWARE\\Classes\\Software\\Adobe\\AcrobatReader\\InstallPath";
 const char kFileName[] = "AcroRd32.exe";
 
-// Only the blank itself is trimmed; tabs and other white space stay.
+// Only the blank itself is trimmed; tabs and other white space stay. Byte by
+// byte is right in every code page: no double-byte code page of Windows
+// uses 0x20 as the second byte of a character.
 std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos)
@@ -22,6 +24,19 @@ std::string TrimBlanks(const std::string& text) {
 
 std::string FolderOf(const RegistryValue& value) {
   return TrimBlanks(ToText(value));
+}
+
+// Whether the last character of |folder| is the separator. In a double-byte
+// code page the second byte of a character can be 0x5C, the separator's
+// byte, and only a walk from the start tells where characters begin.
+bool EndsInSeparator(const std::string& folder) {
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < folder.size();) {
+    last = at;
+    const bool lead = IsDBCSLeadByte(static_cast<BYTE>(folder[at]));
+    at += lead && at + 1 < folder.size() ? 2 : 1;
+  }
+  return !folder.empty() && last == folder.size() - 1 && folder[last] == '\\';
 }
 
 }  // namespace
@@ -39,7 +54,7 @@ std::string LocateReader() {
   std::string machine_folder = FolderOf(ReadMachineValue(kMachineKeyPath, ""));
   if (machine_folder.empty())
     return std::string();
-  if (machine_folder.back() != '\\')
+  if (!EndsInSeparator(machine_folder))
     machine_folder += '\\';
   const std::string candidate = machine_folder + kFileName;
   return FileExists(candidate.c_str()) ? candidate : std::string();

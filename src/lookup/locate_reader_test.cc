@@ -96,6 +96,51 @@ TEST(LocateReader, OrderSeparatorsBlanksAndKinds) {
   }
 }
 
+// Whether a folder ends in a separator is a question about its last
+// character, which in a double-byte code page may be two bytes ending in
+// 0x5C. "\x95\x5C" is one character in 932, two in 1252.
+TEST(LocateReader, SeparatorIsTheLastCharacterNotTheLastByte) {
+  struct CodePageCase {
+    UINT code_page;
+    const char* name;
+    bool per_user;
+    std::string folder;
+    std::string expected;
+  };
+  const CodePageCase cases[] = {
+      {932, "ends in a character whose second byte is 0x5C", false,
+       "D:\\\x95\x5C", "D:\\\x95\x5C\\AcroRd32.exe"},
+      {932, "ends in that character and a separator", false,
+       "D:\\\x95\x5C\\", "D:\\\x95\x5C\\AcroRd32.exe"},
+      {932, "ends in another double-byte character", false,
+       "D:\\\x82\xA0", "D:\\\x82\xA0\\AcroRd32.exe"},
+      {932, "separator after a character whose second byte is a lead byte",
+       false, "D:\\\x81\x81\\", "D:\\\x81\x81\\AcroRd32.exe"},
+      {932, "single-byte katakana, then a separator", false, "D:\\\xB1\\",
+       "D:\\\xB1\\AcroRd32.exe"},
+      {932, "a lead byte cut off at the end", false, "D:\\\x95",
+       "D:\\\x95\\AcroRd32.exe"},
+      {932, "per-user folder: always its own separator", true,
+       "D:\\\x95\x5C", "D:\\\x95\x5C\\AcroRd32.exe"},
+      {936, "ends in a character whose second byte is 0x5C", false,
+       "D:\\\x81\x5C", "D:\\\x81\x5C\\AcroRd32.exe"},
+      {950, "ends in a character whose second byte is 0x5C", false,
+       "D:\\\xA5\x5C", "D:\\\xA5\x5C\\AcroRd32.exe"},
+      {1252, "the same bytes end in a separator", false, "D:\\\x95\x5C",
+       "D:\\\x95\\AcroRd32.exe"},
+      {1252, "plain folder", false, "D:\\Machine",
+       "D:\\Machine\\AcroRd32.exe"},
+  };
+  for (const CodePageCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code_page) + ": " + c.name);
+    Arrange({"", c.per_user ? std::optional<Stored>(Sz(c.folder)) : std::nullopt,
+             c.per_user ? std::nullopt : std::optional<Stored>(Sz(c.folder)),
+             {c.expected}, {}, ""});
+    host::SetCodePage(c.code_page);
+    EXPECT_EQ(LocateReader(), c.expected);
+  }
+}
+
 TEST(LocateReader, FoundPerUserLeavesTheMachineKeyUnread) {
   Arrange({"", Sz("C:\\Reader"), Sz("D:\\Machine"),
            {"C:\\Reader\\AcroRd32.exe", "D:\\Machine\\AcroRd32.exe"}, {}, ""});

@@ -26,6 +26,7 @@ void ResetWorld();
 void ResetRegistry();
 void ResetFiles();
 void ResetClipboard();
+void ResetCodePage();
 
 // |text| with ASCII letters in lower case: how the stand-in matches names
 // without regard to case, as Windows does.
@@ -54,6 +55,10 @@ void AddFile(const std::string& path, const std::string& short_path);
 void AddDirectory(const std::string& path, const std::string& short_path);
 // Fault: the search for |path| ends in |error| instead of an answer.
 void FailFileSearch(const std::string& path, DWORD error);
+
+// The ANSI code page whose lead bytes IsDBCSLeadByte knows: 932, 936, 949
+// or 950, double-byte; anything else is single-byte. 1252 after a reset.
+void SetCodePage(UINT code_page);
 
 // Clipboard: each format's data block, exactly as placed.
 void PutOnClipboard(UINT format, const std::string& data);

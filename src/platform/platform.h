@@ -48,6 +48,10 @@ DWORD GetShortPathNameA(const char* long_path, char* buffer,
 // failure to tell counts as not there.
 bool FileExists(const char* path);
 
+// True when |test_char| is the first byte of a two-byte character in the
+// system's ANSI code page.
+bool IsDBCSLeadByte(BYTE test_char);
+
 // The clipboard. Each call either does its whole job or ends the process
 // with a report of what failed and the Windows error code, exit status 1.
 void ClipboardClear();

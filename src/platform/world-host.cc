@@ -16,6 +16,7 @@ void ResetWorld() {
   ResetRegistry();
   ResetFiles();
   ResetClipboard();
+  ResetCodePage();
 }
 
 }  // namespace host

@@ -615,6 +615,61 @@ void RunHostileCase(const HostileCase& c) {
   CheckLine(kHead + ShortOf(c.expected));
 }
 
+// --- code page 932 --------------------------------------------------------
+// Run with the Unix locale ja_JP.UTF-8, where Wine's ANSI code page is 932.
+// The folders are made by their Unicode names, apart from any code page;
+// the registry holds them in code page 932 bytes, as a Japanese installer
+// writes them.
+
+struct CodePage932Case {
+  const char* name;
+  bool per_user;
+  std::wstring folder;     // below kRoot
+  std::string bytes;       // the same name in code page 932
+  const char* separator;   // after it in the registry value
+};
+
+const CodePage932Case kCodePage932Cases[] = {
+    // U+8868 is 95 5C: its second byte is the separator's.
+    {"cp932_machine_wide_folder_ending_in_0x5c", false, L"\u8868",
+     "\x95\x5C", ""},
+    {"cp932_machine_wide_folder_and_separator", false, L"\u8868", "\x95\x5C",
+     "\\"},
+    // U+3042 is 82 A0.
+    {"cp932_machine_wide_folder_ending_in_82a0", false, L"\u3042",
+     "\x82\xA0", ""},
+    {"cp932_per_user_folder_ending_in_0x5c", true, L"\u8868", "\x95\x5C",
+     ""},
+};
+
+void RunCodePage932Case(const CodePage932Case& c) {
+  Check(GetACP() == 932,
+        "ANSI code page 932 (locale ja_JP.UTF-8), got " +
+            std::to_string(GetACP()));
+  const std::wstring folder = L"C:\\tornquil e2e\\" + c.folder;
+  CreateDirectoryW(L"C:\\tornquil e2e", nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const HANDLE file =
+      CreateFileW((folder + L"\\AcroRd32.exe").c_str(), GENERIC_WRITE, 0,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(file != INVALID_HANDLE_VALUE, "reader made in its folder");
+  CloseHandle(file);
+  RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kMachineKey);
+  const std::string value = std::string(kRoot) + '\\' + c.bytes + c.separator;
+  if (c.per_user)
+    SetUserFolder(value);
+  else
+    SetMachineFolder(value);
+  CheckRanClean(RunTornquil());
+  const std::string reader =
+      std::string(kRoot) + '\\' + c.bytes + "\\AcroRd32.exe";
+  const ClipboardView view = ViewClipboard();
+  CheckEqual(view.text, kHead + ShortOf(reader) + '\0', "CF_TEXT block");
+  const std::string path = view.text.substr(11, view.text.find('\0') - 11);
+  Check(SameFile(path, reader), "the line names the reader");
+}
+
 struct Case {
   const char* name;
   void (*run)();
@@ -654,6 +709,12 @@ int main(int argc, char** argv) {
     for (const HostileCase& c : kHostileCases) {
       if (std::strcmp(argv[1], c.name) == 0) {
         RunHostileCase(c);
+        return Report(c.name);
+      }
+    }
+    for (const CodePage932Case& c : kCodePage932Cases) {
+      if (std::strcmp(argv[1], c.name) == 0) {
+        RunCodePage932Case(c);
         return Report(c.name);
       }
     }
