@@ -691,33 +691,28 @@ const Case kCases[] = {
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
 };
 
-}  // namespace
+void RunCase(const Case& c) { c.run(); }
 
-int Report(const char* name) {
-  std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
-  return failures ? 1 : 0;
+// Runs the row of |table| called |name|; false when there is none.
+template <typename Row, std::size_t N>
+bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
+  for (const Row& row : table) {
+    if (std::strcmp(name, row.name) == 0) {
+      run(row);
+      return true;
+    }
+  }
+  return false;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc == 2) {
-    for (const Case& c : kCases) {
-      if (std::strcmp(argv[1], c.name) == 0) {
-        c.run();
-        return Report(c.name);
-      }
-    }
-    for (const HostileCase& c : kHostileCases) {
-      if (std::strcmp(argv[1], c.name) == 0) {
-        RunHostileCase(c);
-        return Report(c.name);
-      }
-    }
-    for (const CodePage932Case& c : kCodePage932Cases) {
-      if (std::strcmp(argv[1], c.name) == 0) {
-        RunCodePage932Case(c);
-        return Report(c.name);
-      }
-    }
+  if (argc == 2 && (RunRow(kCases, argv[1], RunCase) ||
+                    RunRow(kHostileCases, argv[1], RunHostileCase) ||
+                    RunRow(kCodePage932Cases, argv[1], RunCodePage932Case))) {
+    std::printf("%s: %s\n", argv[1], failures ? "FAILED" : "passed");
+    return failures ? 1 : 0;
   }
   std::printf("usage: e2e CASE\n");
   return 2;
