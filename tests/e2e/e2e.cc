@@ -87,13 +87,24 @@ Child Start(const std::string& command_line, const char* directory = nullptr) {
   startup.hStdInput = child_in;
   startup.hStdOutput = child_out;
   startup.hStdError = child_err;
-  std::vector<char> line(command_line.begin(), command_line.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, directory, &startup, &child.process)) {
-    std::printf("cannot start %s (error %lu)\n", command_line.c_str(),
-                GetLastError());
-    std::exit(1);
+  // Wine answers ERROR_INTERNAL_ERROR when the new process died while Wine
+  // itself was setting it up, before any of the program's code ran (seen
+  // once, on a build machine, for the clipboard viewer). That says nothing
+  // about the program, so such a start is tried again, and said.
+  for (int attempt = 1;; ++attempt) {
+    std::vector<char> line(command_line.begin(), command_line.end());
+    line.push_back('\0');
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, directory, &startup, &child.process))
+      break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      std::printf("cannot start %s (error %lu)\n", command_line.c_str(),
+                  error);
+      std::exit(1);
+    }
+    std::printf("note: Wine could not set up %s (error %lu); starting it "
+                "again\n", command_line.c_str(), error);
   }
   CloseHandle(child_in);
   CloseHandle(child_out);
