@@ -2,6 +2,22 @@
 # end-to-end tests that run them under Wine.
 enable_language(RC)
 
+# A build that names no type gets the release's, as the presets do.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type" FORCE)
+endif()
+
+# What makes the image 32-bit is the compiler's target, not the name of
+# the machine that builds it: a build on Windows names its own processor
+# (AMD64 or x86), a cross build whatever its toolchain file says. So the
+# 32-bit image's flags follow the pointer size, and every way of building
+# gives the same image.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(TORNQUIL_32BIT ON)
+else()
+  set(TORNQUIL_32BIT OFF)
+endif()
+
 # Compiler and linker flags of tornquil.exe, given as well to the floor
 # program that the benchmark measures it against. No C or C++ runtime is
 # linked (runtime-win32.cc stands in for the little that is used), so
@@ -10,7 +26,7 @@ enable_language(RC)
 set(tornquil_compile_flags
     -ffunction-sections -fdata-sections -fno-threadsafe-statics
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-ident)
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+if(TORNQUIL_32BIT)
   list(APPEND tornquil_compile_flags -march=i386)
 endif()
 
@@ -33,7 +49,7 @@ function(tornquil_program_flags target)
   # the same sources give the same bytes.
   target_link_options(${target} PRIVATE
     -nostdlib -Wl,--gc-sections -s -Wl,--no-insert-timestamp)
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  if(TORNQUIL_32BIT)
     # Subsystem and OS version 4.0: the Windows 95 / NT 4.0 generation.
     target_link_options(${target} PRIVATE
       -Wl,--subsystem,windows:4.0
@@ -41,13 +57,24 @@ function(tornquil_program_flags target)
   endif()
 endfunction()
 
+# The one version number, project()'s, as the version record, the manifest
+# and the read-me write it: 1.0.0.0 is shown as "1.00".
+string(REPLACE "." ", " TORNQUIL_VERSION_COMMAS "${PROJECT_VERSION}")
+if(PROJECT_VERSION_MINOR LESS 10)
+  set(TORNQUIL_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.0${PROJECT_VERSION_MINOR}")
+else()
+  set(TORNQUIL_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+endif()
+configure_file(res/tornquil.rc.in tornquil.rc @ONLY)
+configure_file(res/tornquil.manifest.in tornquil.manifest @ONLY)
+
 add_executable(tornquil WIN32
   src/platform/winmain-win32.cc
   src/platform/registry-win32.cc
   src/platform/files-win32.cc
   src/platform/clipboard-win32.cc
   src/platform/codepage-win32.cc
-  res/tornquil.rc)
+  ${CMAKE_BINARY_DIR}/tornquil.rc)
 target_link_libraries(tornquil PRIVATE tornquil_logic)
 target_compile_options(tornquil_logic PRIVATE ${tornquil_compile_flags})
 tornquil_program_flags(tornquil)
@@ -60,8 +87,6 @@ include(tests/e2e/e2e.cmake)
 
 # The release: tornquil.exe as built, a read-me for Windows users (CRLF line
 # ends) and the sums of both, zipped by `cpack --preset win32`.
-# 1.0.0.0, written as the version record shows it.
-set(TORNQUIL_VERSION_TEXT 1.00)
 configure_file(res/README.txt.in README.txt NEWLINE_STYLE CRLF @ONLY)
 add_custom_command(
   OUTPUT SHA256SUMS
@@ -76,7 +101,7 @@ add_custom_target(release_files ALL DEPENDS SHA256SUMS)
 install(FILES $<TARGET_FILE:tornquil> ${CMAKE_BINARY_DIR}/README.txt
               ${CMAKE_BINARY_DIR}/SHA256SUMS
         DESTINATION .)
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+if(TORNQUIL_32BIT)
   set(CPACK_SYSTEM_NAME win32)
 else()
   set(CPACK_SYSTEM_NAME win64)

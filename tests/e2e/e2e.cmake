@@ -9,23 +9,32 @@ foreach(helper e2e clipview)
   target_compile_options(${helper} PRIVATE -Wall -Wextra)
   target_link_options(${helper} PRIVATE -static)
 endforeach()
-# Fails inside the program's own runtime on purpose.
-add_executable(runtime_fault WIN32 tests/e2e/runtime_fault.cc)
-tornquil_program_flags(runtime_fault)
-add_dependencies(e2e tornquil clipview runtime_fault)
+# Drives the program's own runtime and clipboard backend directly.
+add_executable(runtime_check WIN32 tests/e2e/runtime_check.cc
+               src/platform/clipboard-win32.cc)
+target_link_libraries(runtime_check PRIVATE tornquil_logic)
+target_compile_options(runtime_check PRIVATE -Wall -Wextra -fno-builtin)
+tornquil_program_flags(runtime_check)
+add_dependencies(e2e tornquil clipview runtime_check)
 
+# The checks and the Wine runs are shell scripts for Linux; a build on
+# Windows makes the programs alone.
+if(NOT CMAKE_HOST_UNIX)
+  return()
+endif()
 enable_testing()
 
 set(e2e_dir ${CMAKE_SOURCE_DIR}/tests/e2e)
 add_test(NAME release.zip
          COMMAND ${CMAKE_SOURCE_DIR}/tests/release-check ${CMAKE_BINARY_DIR})
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+if(TORNQUIL_32BIT)
   add_test(NAME pe.headers
            COMMAND ${CMAKE_SOURCE_DIR}/tests/pe-check ${CMAKE_OBJDUMP}
                    $<TARGET_FILE:tornquil>)
   add_test(NAME release.same_bytes
            COMMAND ${CMAKE_SOURCE_DIR}/tests/repro-check ${CMAKE_SOURCE_DIR}
-                   win32 $<TARGET_FILE:tornquil>)
+                   $<TARGET_FILE:tornquil> ${CMAKE_CXX_COMPILER}
+                   ${CMAKE_RC_COMPILER} ${CMAKE_OBJDUMP})
   set_tests_properties(release.same_bytes PROPERTIES TIMEOUT 600)
   # Natively where the kernel runs 32-bit code, else through QEMU; wine32
   # says which, or why neither works.
@@ -95,7 +104,7 @@ function(e2e_group group layout)
 endfunction()
 
 add_test(NAME e2e.route COMMAND ${wine_check})
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+if(TORNQUIL_32BIT)
   e2e_group(e2e win32 ${cases})
   # The same image on a 64-bit Windows, through WoW64.
   e2e_group(wow64 win64 found_per_user found_machine_wide found_nowhere
