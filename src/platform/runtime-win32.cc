@@ -2,7 +2,8 @@
 // it uses of one. A runtime would import from msvcrt.dll, which the first
 // Windows 95 does not have and which a copy planted beside the program
 // could replace, and its prebuilt code needs a later processor than the
-// 386. Here: the entry point, operator new and delete over the process
+// 386. Here: the entry point, which runs the constructors of
+// namespace-scope objects, operator new and delete over the process
 // heap, the error helpers that the string class calls (each ends the run as
 // running out of memory does), the memory functions that the compiler may
 // call, and the string class itself, compiled with the program's flags.
@@ -22,10 +23,33 @@ namespace {
 
 }  // namespace
 
+// The library's headers declare both instantiations extern, expecting the
+// library to hold them; without optimization the calls stay and must find
+// them here.
+template class std::allocator<char>;
 template class std::basic_string<char>;
+
+// The constructors of namespace-scope objects, as the linker lists them:
+// -1, the constructors, 0. The compiler emits them in reverse order, so
+// they are run from the end. (An object with a destructor would ask for
+// atexit, which is not here: such a program does not link.)
+extern "C" void (*__CTOR_LIST__[])();
+
+namespace {
+
+void RunConstructors() {
+  std::size_t count = 0;
+  while (__CTOR_LIST__[count + 1])
+    ++count;
+  for (; count > 0; --count)
+    __CTOR_LIST__[count]();
+}
+
+}  // namespace
 
 // The system's entry point; the command line is not read.
 extern "C" void WinMainCRTStartup() {
+  RunConstructors();
   ExitProcess(WinMain(GetModuleHandleA(nullptr), nullptr,
                       const_cast<char*>(""), SW_SHOWDEFAULT));
 }

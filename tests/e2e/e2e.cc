@@ -555,14 +555,39 @@ void VersionRecord() {
         "icon present");
 }
 
+Outcome RunRuntimeCheck(const char* what) {
+  return Run('"' + Beside("runtime_check.exe") + "\" " + what);
+}
+
 // Running out of memory, or a string asked to grow past its limit, inside
 // the program's own runtime ends the run with the report and status 1.
 void RuntimeFailuresEndTheRun() {
-  for (const char* fault : {"length", "memory"}) {
-    const Outcome outcome =
-        Run('"' + Beside("runtime_fault.exe") + "\" " + fault);
-    CheckFailedRun(outcome,
+  for (const char* fault : {"length", "memory"})
+    CheckFailedRun(RunRuntimeCheck(fault),
                    "tornquil: cannot go on (out of memory or internal error)");
+}
+
+// The clipboard backend refusing to go on when the system refuses the data
+// (format 0 here): the report names the step, and no line is left behind.
+void ClipboardRefusalEndsTheRun() {
+  PutOnClipboard(CF_TEXT, Sz("earlier"));
+  const Outcome outcome = RunRuntimeCheck("clipboard");
+  CheckFailedRun(outcome, "tornquil: cannot put the text on the clipboard "
+                          "(Windows error ");
+  const ClipboardView view = ViewClipboard();
+  Check(view.formats.empty(), "the clipboard left empty, with " +
+                                  std::to_string(view.formats.size()) +
+                                  " formats");
+}
+
+// Objects at namespace scope that need code to be made are made before the
+// program runs, and the runtime's memory functions hold to their contracts.
+void RuntimeConstructorsAndMemory() {
+  for (const char* check : {"constructors", "memory_functions"}) {
+    const Outcome outcome = RunRuntimeCheck(check);
+    Check(outcome.exit_code == 0, std::string(check) + ": exit status " +
+                                      std::to_string(outcome.exit_code) +
+                                      ", " + outcome.output);
   }
 }
 
@@ -699,6 +724,8 @@ const Case kCases[] = {
     {"contention", Contention},
     {"version_record", VersionRecord},
     {"runtime_failures_end_the_run", RuntimeFailuresEndTheRun},
+    {"clipboard_refusal_ends_the_run", ClipboardRefusalEndsTheRun},
+    {"runtime_constructors_and_memory", RuntimeConstructorsAndMemory},
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
 };
 
