@@ -14,8 +14,12 @@ const char kKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
 class RegistryValueTest : public testing::Test {
  protected:
   void SetUp() override { host::ResetWorld(); }
-  // Every read leaves no key open behind it.
-  void TearDown() override { EXPECT_EQ(host::OpenKeyCount(), 0); }
+  // Every read leaves no key open behind it, and closes only what it
+  // opened.
+  void TearDown() override {
+    EXPECT_EQ(host::OpenKeyCount(), 0);
+    EXPECT_EQ(host::StrayCloseCount(), 0);
+  }
 };
 
 struct StoredCase {
@@ -84,12 +88,27 @@ TEST_F(RegistryValueTest, ReadOnlyKeyIsStillRead) {
             RegistryValue(std::string("D:\\Reader")));
 }
 
-TEST_F(RegistryValueTest, ValueGrowingAfterTheProbeIsEmpty) {
-  host::SetValue(HKEY_CURRENT_USER, kKey, "", REG_SZ,
-                 std::string("C:\\R\0", 5));
-  host::GrowValueAfterProbe(HKEY_CURRENT_USER, kKey, "",
-                            std::string(64, 'x') + '\0');
-  EXPECT_EQ(ReadUserValue(kKey, ""), RegistryValue());
+// The size probed is not trusted: what the read itself stores decides.
+TEST_F(RegistryValueTest, ValueChangingSizeAfterTheProbeIsEmpty) {
+  const struct {
+    const char* name;
+    DWORD type;
+    std::string probed, read;
+  } cases[] = {
+      {"string grown", REG_SZ, std::string("C:\\R\0", 5),
+       std::string(64, 'x') + '\0'},
+      {"integer shrunk to 2 bytes", REG_DWORD, std::string("\x2a\0\0\0", 4),
+       std::string("\x2a\0", 2)},
+      {"integer grown to 8 bytes", REG_DWORD, std::string("\x2a\0\0\0", 4),
+       std::string(8, '\x01')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ResetRegistry();
+    host::SetValue(HKEY_CURRENT_USER, kKey, "", c.type, c.probed);
+    host::ChangeValueAfterProbe(HKEY_CURRENT_USER, kKey, "", c.read);
+    EXPECT_EQ(ReadUserValue(kKey, ""), RegistryValue());
+  }
 }
 
 TEST_F(RegistryValueTest, ReadKeyValueOnAnOpenKey) {

@@ -41,13 +41,16 @@ void AddKey(HKEY root, const std::string& key_path,
 // and all.
 void SetValue(HKEY root, const std::string& key_path, const std::string& name,
               DWORD type, const std::string& bytes);
-// Fault: the value's data becomes |grown| right after its size is probed.
-void GrowValueAfterProbe(HKEY root, const std::string& key_path,
-                         const std::string& name, const std::string& grown);
+// Fault: the value's data becomes |changed| right after its size is probed.
+void ChangeValueAfterProbe(HKEY root, const std::string& key_path,
+                           const std::string& name,
+                           const std::string& changed);
 // The key paths opened so far under |root|, in order.
 std::vector<std::string> OpenedKeys(HKEY root);
 // How many keys are open now.
 int OpenKeyCount();
+// How many times RegCloseKey was given a handle that is not open.
+int StrayCloseCount();
 
 // Files. A path matches without regard to ASCII case; its short form is
 // what GetShortPathNameA gives for it.

@@ -18,8 +18,8 @@ constexpr LONG ERROR_MORE_DATA = 234;
 struct StoredValue {
   DWORD type = 0;
   std::string bytes;
-  bool grows_after_probe = false;
-  std::string grown;
+  bool changes_after_probe = false;
+  std::string changed;
 };
 
 struct Key {
@@ -34,6 +34,7 @@ struct Registry {
   std::map<HKEY, KeyName> open_handles;
   std::map<HKEY, std::vector<std::string>> opened_paths;
   std::uintptr_t next_handle = 0x1000;
+  int stray_closes = 0;
 };
 
 Registry& registry() {
@@ -82,8 +83,8 @@ LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved,
     // that size: more than the read then stores.
     if (size)
       *size = value.type == REG_SZ ? 2 * stored : stored;
-    if (value.grows_after_probe)
-      value.bytes = value.grown;
+    if (value.changes_after_probe)
+      value.bytes = value.changed;
     return ERROR_SUCCESS;
   }
   if (!size)
@@ -97,8 +98,11 @@ LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved,
 }
 
 LONG RegCloseKey(HKEY key) {
-  return registry().open_handles.erase(key) ? ERROR_SUCCESS
-                                            : ERROR_INVALID_HANDLE;
+  Registry& r = registry();
+  if (r.open_handles.erase(key))
+    return ERROR_SUCCESS;
+  ++r.stray_closes;
+  return ERROR_INVALID_HANDLE;
 }
 
 namespace host {
@@ -116,11 +120,12 @@ void SetValue(HKEY root, const std::string& key_path, const std::string& name,
   value.bytes = bytes;
 }
 
-void GrowValueAfterProbe(HKEY root, const std::string& key_path,
-                         const std::string& name, const std::string& grown) {
+void ChangeValueAfterProbe(HKEY root, const std::string& key_path,
+                           const std::string& name,
+                           const std::string& changed) {
   StoredValue& value = ValueAt(root, key_path, name);
-  value.grows_after_probe = true;
-  value.grown = grown;
+  value.changes_after_probe = true;
+  value.changed = changed;
 }
 
 std::vector<std::string> OpenedKeys(HKEY root) {
@@ -130,6 +135,8 @@ std::vector<std::string> OpenedKeys(HKEY root) {
 int OpenKeyCount() {
   return static_cast<int>(registry().open_handles.size());
 }
+
+int StrayCloseCount() { return registry().stray_closes; }
 
 }  // namespace host
 }  // namespace tornquil

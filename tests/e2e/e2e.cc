@@ -11,6 +11,7 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <sddl.h>
 
 namespace {
 
@@ -465,6 +466,48 @@ void Wow64MachineWideFromEitherView() {
   CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
 }
 
+// A machine-wide key that the user may read but not write: the program asks
+// only for reading, so it still finds the reader there. The key's own
+// permissions are put back afterwards, through the handle that changed
+// them.
+void ReadOnlyMachineKey() {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
+  const std::string folder = ReaderFolder("read-only machine key");
+  SetMachineFolder(folder);
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineKey, 0,
+                    READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS) {
+    std::printf("cannot open the machine-wide key's permissions\n");
+    std::exit(1);
+  }
+  std::vector<BYTE> earlier(4096);
+  DWORD size = static_cast<DWORD>(earlier.size());
+  PSECURITY_DESCRIPTOR read_only = nullptr;
+  // Protected, so that nothing is inherited: Everyone may read, no more.
+  if (RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, earlier.data(),
+                        &size) != ERROR_SUCCESS ||
+      !ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          "D:P(A;;KR;;;WD)", SDDL_REVISION_1, &read_only, nullptr) ||
+      RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, read_only) !=
+          ERROR_SUCCESS) {
+    std::printf("cannot make the machine-wide key read-only\n");
+    std::exit(1);
+  }
+  LocalFree(read_only);
+  HKEY probe;
+  const LONG all = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineKey, 0,
+                                 KEY_ALL_ACCESS, &probe);
+  if (all == ERROR_SUCCESS)
+    RegCloseKey(probe);
+  Check(all == ERROR_ACCESS_DENIED,
+        "opening the key for all access refused, got " + std::to_string(all));
+  const Outcome outcome = RunTornquil();
+  RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, earlier.data());
+  RegCloseKey(key);
+  CheckRanClean(outcome);
+  CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
+}
+
 // A hundred runs while a companion takes and leaves the clipboard every few
 // milliseconds. Each run either writes the whole line or fails cleanly.
 void Contention() {
@@ -721,6 +764,7 @@ const Case kCases[] = {
     {"folder_needing_shortening", FolderNeedingShortening},
     {"earlier_content_gone", EarlierContentGone},
     {"clipboard_held_by_another", ClipboardHeldByAnother},
+    {"read_only_machine_key", ReadOnlyMachineKey},
     {"contention", Contention},
     {"version_record", VersionRecord},
     {"runtime_failures_end_the_run", RuntimeFailuresEndTheRun},

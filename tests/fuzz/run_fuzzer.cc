@@ -156,7 +156,7 @@ void Arrange(HKEY root, const char* key_path, const Location& l) {
     return;
   host::SetValue(root, key_path, "", l.type, l.bytes);
   if (l.grows)
-    host::GrowValueAfterProbe(root, key_path, "", l.grown);
+    host::ChangeValueAfterProbe(root, key_path, "", l.grown);
 }
 
 struct Entry {
