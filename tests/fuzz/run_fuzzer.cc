@@ -20,6 +20,12 @@
 //     format (2 bytes) and a blob
 //   clipboard faults, 1 byte: bits 0-1 which opening of the clipboard fails
 //     (1 or 2; 0 and 3 none), bit 2 placing the data fails
+//   the ANSI code page, 1 byte modulo 5: 1252, 932, 936, 949 or 950
+// Beside the candidates, decoy files wait wherever a lookup that reads the
+// values too leniently would look (other types read as text, integers of
+// other sizes, a string's last byte dropped, blanks kept, the separator
+// judged by bytes), each with a short form of its own, so that such a
+// lookup shows on the line.
 // A blob is a length (2 bytes, little-endian), a chunk length (1 byte) and
 // the chunk, repeated or cut to the length, so that a few input bytes can
 // make a value of 60,000 characters or a short form past 1024.
@@ -29,6 +35,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/failure_report.h"
 #include "platform/host_world.h"
@@ -164,13 +171,17 @@ struct Entry {
   std::string short_path;
 };
 
-void Place(Input& in, const std::string& path,
-           std::map<std::string, Entry>& entries) {
+Entry ReadEntry(Input& in) {
   Entry entry;
   entry.kind = in.Byte() % 4;
   entry.short_path = in.Blob();
   for (char& c : entry.short_path)
     c = c == '\0' ? '~' : c;
+  return entry;
+}
+
+void Place(const Entry& entry, const std::string& path,
+           std::map<std::string, Entry>& entries) {
   if (path.empty())
     return;
   if (entry.kind == 1 || entry.kind == 3)
@@ -181,6 +192,71 @@ void Place(Input& in, const std::string& path,
     host::FailFileSearch(path, 21);
   if (entry.kind != 0)
     entries[host::FoldCase(path)] = entry;
+}
+
+// Whether |folder|'s last character, read in the code page's characters
+// from the start, is the separator.
+bool EndsInSeparator(const std::string& folder) {
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < folder.size();
+       at += IsDBCSLeadByte(static_cast<BYTE>(folder[at])) ? 2 : 1)
+    last = at;
+  return folder.compare(last, std::string::npos, "\\") == 0;
+}
+
+std::string UserCandidate(const std::string& folder) {
+  return folder.empty() ? "" : folder + "\\AcroRd32.exe";
+}
+
+std::string MachineCandidate(const std::string& folder) {
+  if (folder.empty())
+    return "";
+  return folder + (EndsInSeparator(folder) ? "" : "\\") + "AcroRd32.exe";
+}
+
+// The folders that a too lenient reading of |l| would give.
+std::vector<std::string> LenientFolders(const Location& l) {
+  std::vector<std::string> folders;
+  for (const std::string* data : {&l.bytes, &l.grown}) {
+    const std::string text = data->substr(0, data->find('\0'));
+    folders.push_back(text);
+    if (!text.empty())
+      folders.push_back(text.substr(0, text.size() - 1));
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < 4 && i < data->size(); ++i)
+      number |= static_cast<std::uint32_t>(
+                    static_cast<std::uint8_t>((*data)[i])) << (8 * i);
+    folders.push_back(std::to_string(static_cast<std::int32_t>(number)));
+  }
+  const std::size_t count = folders.size();
+  for (std::size_t i = 0; i < count; ++i)
+    folders.push_back(Trimmed(folders[i]));
+  return folders;
+}
+
+// A decoy file at every path that a lenient lookup of either location
+// would try, except the true candidates.
+void PlaceDecoys(const Location& user, const Location& machine,
+                 const std::string& user_candidate,
+                 const std::string& machine_candidate) {
+  std::vector<std::string> paths;
+  for (const Location* l : {&user, &machine}) {
+    for (const std::string& folder : LenientFolders(*l)) {
+      // Long folders add time, not faults: the rules do not change with
+      // length.
+      if (folder.empty() || folder.size() > 300)
+        continue;
+      paths.push_back(UserCandidate(folder));
+      paths.push_back(MachineCandidate(folder));
+      paths.push_back(folder + (folder.back() == '\\' ? "" : "\\") +
+                      "AcroRd32.exe");
+    }
+  }
+  for (const std::string& path : paths) {
+    if (host::FoldCase(path) != host::FoldCase(user_candidate) &&
+        host::FoldCase(path) != host::FoldCase(machine_candidate))
+      host::AddFile(path, "DECOY " + path);
+  }
 }
 
 // The candidate is accepted when an ordinary file is there and its search
@@ -205,17 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Arrange(HKEY_CURRENT_USER, kUserKey, user);
   Arrange(HKEY_LOCAL_MACHINE, kMachineKey, machine);
 
-  const std::string user_folder = Trimmed(ExpectedFolder(user));
-  std::string machine_folder = Trimmed(ExpectedFolder(machine));
-  const std::string user_candidate =
-      user_folder.empty() ? "" : user_folder + "\\AcroRd32.exe";
-  if (!machine_folder.empty() && machine_folder.back() != '\\')
-    machine_folder += '\\';
-  const std::string machine_candidate =
-      machine_folder.empty() ? "" : machine_folder + "AcroRd32.exe";
-  std::map<std::string, Entry> entries;
-  Place(in, user_candidate, entries);
-  Place(in, machine_candidate, entries);
+  const Entry user_entry = ReadEntry(in);
+  const Entry machine_entry = ReadEntry(in);
 
   for (int n = in.Byte() % 4; n > 0; --n) {
     const UINT format = in.Number(2);
@@ -228,6 +295,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     host::FailClipboardOpen(failing_open, 5);
   if (faults & 4)
     host::FailClipboardSet(5);
+  static const UINT kCodePages[] = {1252, 932, 936, 949, 950};
+  host::SetCodePage(kCodePages[in.Byte() % 5]);
+
+  const std::string user_candidate =
+      UserCandidate(Trimmed(ExpectedFolder(user)));
+  const std::string machine_candidate =
+      MachineCandidate(Trimmed(ExpectedFolder(machine)));
+  PlaceDecoys(user, machine, user_candidate, machine_candidate);
+  std::map<std::string, Entry> entries;
+  Place(user_entry, user_candidate, entries);
+  Place(machine_entry, machine_candidate, entries);
   const std::map<UINT, std::string> earlier = host::ClipboardData();
 
   try {
