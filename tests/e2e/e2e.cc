@@ -2,6 +2,13 @@
 // case arranges the registry, the files and the clipboard, starts
 // tornquil.exe as a process of its own and checks what it left behind.
 //   e2e NAME   runs one case; exit status 0 when it passed
+//   e2e --throwaway NAME
+//              the same outside a Wine prefix that the test harness made,
+//              on a machine whose registry, clipboard and drive C: may be
+//              changed; what the case changes is put back when it ends
+// Without --throwaway, the cases run only in a prefix that the harness
+// made (it holds kHarnessMarker); anywhere else the program changes
+// nothing and ends with exit status 3.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +20,11 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include "machine_state.h"
+
 namespace {
 
-const char kUserKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
-const char kMachineKey[] =
-    "SOFTWARE\\Classes\\Software\\Adobe\\AcrobatReader\\InstallPath";
 const char kHead[] = "tornquil = ";
-const char kRoot[] = "C:\\tornquil e2e";
 
 int failures = 0;
 
@@ -448,12 +453,11 @@ void Wow64MachineWideFromEitherView() {
   BOOL wow64 = FALSE;
   Check(IsWow64Process(GetCurrentProcess(), &wow64) && wow64,
         "running as a 32-bit program on 64-bit Windows");
-  const char elsewhere[] = "SOFTWARE\\tornquil e2e";
-  SetValue(HKEY_LOCAL_MACHINE, elsewhere, REG_SZ, Sz("64-bit view"),
+  SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("64-bit view"),
            KEY_WOW64_64KEY);
   HKEY key;
   const LONG opened =
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, elsewhere, 0, KEY_READ, &key);
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, kOwnKey, 0, KEY_READ, &key);
   if (opened == ERROR_SUCCESS)
     RegCloseKey(key);
   Check(opened == ERROR_FILE_NOT_FOUND,
@@ -749,6 +753,46 @@ void RunCodePage932Case(const CodePage932Case& c) {
   Check(SameFile(path, reader), "the line names the reader");
 }
 
+// --- outside the harness's prefix ------------------------------------------
+// The program itself, started as a user would start it where the harness
+// did not make the prefix: without --throwaway it refuses and changes
+// nothing; with it, a case that passes and one that fails (the code page
+// 932 case outside a Japanese locale) each leave the registry values, the
+// clipboard's text and the drive as they were.
+void OutsideTheHarness() {
+  RemoveTree(kWideRoot);
+  SetUserFolder("C:\\somebody's reader");
+  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_EXPAND_SZ,
+           Sz("%ProgramFiles%\\Reader"));
+  PutOnClipboard(CF_TEXT, Sz("somebody's text"));
+  const MachineState before = TakeState();
+  const std::string marker_away = std::string(kHarnessMarker) + ".away";
+  if (!MoveFileA(kHarnessMarker, marker_away.c_str())) {
+    std::printf("cannot move the harness's marker away\n");
+    std::exit(1);
+  }
+  const std::string self = '"' + Beside("e2e.exe") + '"';
+  struct {
+    const char* arguments;
+    DWORD exit_code;
+  } const runs[] = {
+      {" found_per_user", 3},
+      {" --throwaway found_per_user", 0},
+      {" --throwaway cp932_per_user_folder_ending_in_0x5c", 1},
+  };
+  for (const auto& run : runs) {
+    const Outcome outcome = Run(self + run.arguments);
+    Check(outcome.exit_code == run.exit_code,
+          std::string(run.arguments) + ": exit status " +
+              std::to_string(outcome.exit_code) + ", said " +
+              Printable(outcome.output));
+    const std::string differences = Differences(before, TakeState());
+    Check(differences.empty(),
+          std::string(run.arguments) + " changed:\n" + differences);
+  }
+  MoveFileA(marker_away.c_str(), kHarnessMarker);
+}
+
 struct Case {
   const char* name;
   void (*run)();
@@ -770,6 +814,7 @@ const Case kCases[] = {
     {"runtime_failures_end_the_run", RuntimeFailuresEndTheRun},
     {"clipboard_refusal_ends_the_run", ClipboardRefusalEndsTheRun},
     {"runtime_constructors_and_memory", RuntimeConstructorsAndMemory},
+    {"outside_the_harness", OutsideTheHarness},
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
 };
 
@@ -787,15 +832,45 @@ bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
   return false;
 }
 
+MachineState found_before;
+
+void PutBackWhatWasFound() { PutBack(found_before); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (RunRow(kCases, argv[1], RunCase) ||
-                    RunRow(kHostileCases, argv[1], RunHostileCase) ||
-                    RunRow(kCodePage932Cases, argv[1], RunCodePage932Case))) {
-    std::printf("%s: %s\n", argv[1], failures ? "FAILED" : "passed");
+  const bool throwaway = argc == 3 && std::strcmp(argv[1], "--throwaway") == 0;
+  if (argc != 2 && !throwaway) {
+    std::printf("usage: e2e [--throwaway] CASE\n");
+    return 2;
+  }
+  if (throwaway) {
+    // Whatever the case does, and however it ends, what it changed is put
+    // back; a folder of the cases' name that is already there is somebody
+    // else's.
+    if (GetFileAttributesA(kRoot) != INVALID_FILE_ATTRIBUTES) {
+      std::printf("e2e: %s is there already; not running\n", kRoot);
+      return 3;
+    }
+    found_before = TakeState();
+    std::atexit(PutBackWhatWasFound);
+  } else if (!InHarnessPrefix()) {
+    std::printf(
+        "e2e: this is not a Wine prefix that the tests made (%s is missing), "
+        "so nothing is changed here: the cases overwrite the reader's "
+        "registry values and the clipboard and write to %s. On a machine "
+        "that may lose them, run e2e --throwaway CASE, which puts back what "
+        "it changed.\n",
+        kHarnessMarker, kRoot);
+    return 3;
+  }
+  const char* name = argv[argc - 1];
+  if (RunRow(kCases, name, RunCase) ||
+      RunRow(kHostileCases, name, RunHostileCase) ||
+      RunRow(kCodePage932Cases, name, RunCodePage932Case)) {
+    std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
     return failures ? 1 : 0;
   }
-  std::printf("usage: e2e CASE\n");
+  std::printf("e2e: no case %s\n", name);
   return 2;
 }

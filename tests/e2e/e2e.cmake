@@ -2,7 +2,7 @@
 # under Wine, in a fresh prefix made for the test run. The cases and the
 # clipboard viewer are Windows programs of the tests' own, built for the
 # same machine as tornquil.exe and run through Wine as well.
-add_executable(e2e tests/e2e/e2e.cc)
+add_executable(e2e tests/e2e/e2e.cc tests/e2e/machine_state.cc)
 add_executable(clipview tests/e2e/clipview.cc)
 target_link_libraries(e2e PRIVATE version)
 foreach(helper e2e clipview)
