@@ -1,7 +1,13 @@
 // The tests' window on the clipboard.
 //   clipview          prints the formats present, then the bytes of CF_TEXT
 //                     in hex, terminator and all
-//   clipview --line   prints the CF_TEXT line as it stands, then a newline
+//   clipview --after PROGRAM
+//                     starts PROGRAM (a name beside clipview.exe) with
+//                     clipview's standard handles, waits for it to end,
+//                     prints "exit status: N", then its CF_TEXT line and a
+//                     newline. Wine keeps the clipboard only while some
+//                     program of the session runs: this one does, from
+//                     before PROGRAM starts until the line is read.
 //   clipview --hold   opens the clipboard, prints "held" and keeps it open
 //                     until a line or the end comes on standard input
 //   clipview --cycle  takes the clipboard for 3 ms and leaves it for 3 ms,
@@ -57,6 +63,38 @@ int Show() {
     std::printf(" %02x", byte);
   std::printf("\n");
   CloseClipboard();
+  return 0;
+}
+
+int After(const char* program) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string command(path, length);
+  command = '"' + command.substr(0, command.rfind('\\') + 1) + program + '"';
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0,
+                      nullptr, nullptr, &startup, &process)) {
+    std::fprintf(stderr, "clipview: cannot start %s (error %lu)\n",
+                 command.c_str(), GetLastError());
+    return 2;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::printf("exit status: %lu\n", status);
+  if (!Open())
+    return 2;
+  const std::string block = TextBlock();
+  CloseClipboard();
+  std::printf("%s\n", block.c_str());
   return 0;
 }
 
@@ -119,10 +157,12 @@ int main(int argc, char** argv) {
     return Show();
   if (argc == 2 && std::strcmp(argv[1], "--line") == 0)
     return Line();
+  if (argc == 3 && std::strcmp(argv[1], "--after") == 0)
+    return After(argv[2]);
   if (argc == 2 && std::strcmp(argv[1], "--hold") == 0)
     return Hold();
   if (argc == 2 && std::strcmp(argv[1], "--cycle") == 0)
     return CycleUntilTold();
-  std::fprintf(stderr, "usage: clipview [--line | --hold | --cycle]\n");
+  std::fprintf(stderr, "usage: clipview [--line | --after PROGRAM | --hold | --cycle]\n");
   return 2;
 }
