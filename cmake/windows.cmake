@@ -85,21 +85,37 @@ tornquil_program_flags(floor)
 
 include(tests/e2e/e2e.cmake)
 
-# The release: tornquil.exe as built, a read-me for Windows users (CRLF line
-# ends) and the sums of both, zipped by `cpack --preset win32`.
+# The release: tornquil.exe as built, a read-me for Windows users and what
+# built it (both with CRLF line ends), and the sums of all three, zipped by
+# `cpack --preset win32`.
 configure_file(res/README.txt.in README.txt NEWLINE_STYLE CRLF @ONLY)
+if(TORNQUIL_32BIT)
+  set(toolchain_packages g++-mingw-w64-i686-win32,binutils-mingw-w64-i686)
+else()
+  set(toolchain_packages g++-mingw-w64-x86-64-win32,binutils-mingw-w64-x86-64)
+endif()
+add_custom_command(
+  OUTPUT BUILDINFO.txt
+  COMMAND ${CMAKE_COMMAND} -D OUT=${CMAKE_BINARY_DIR}/BUILDINFO.txt
+          -D CXX=${CMAKE_CXX_COMPILER} -D LINKER=${CMAKE_LINKER}
+          -D RC=${CMAKE_RC_COMPILER}
+          -D PACKAGES=${toolchain_packages},cmake
+          -P ${CMAKE_SOURCE_DIR}/cmake/buildinfo.cmake
+  DEPENDS tornquil ${CMAKE_SOURCE_DIR}/cmake/buildinfo.cmake
+  VERBATIM)
 add_custom_command(
   OUTPUT SHA256SUMS
   COMMAND ${CMAKE_COMMAND} -D DIR=${CMAKE_BINARY_DIR}
-          -D FILES=$<TARGET_FILE_NAME:tornquil>,README.txt
+          -D FILES=$<TARGET_FILE_NAME:tornquil>,README.txt,BUILDINFO.txt
           -P ${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake
   DEPENDS tornquil ${CMAKE_BINARY_DIR}/README.txt
+          ${CMAKE_BINARY_DIR}/BUILDINFO.txt
           ${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
 add_custom_target(release_files ALL DEPENDS SHA256SUMS)
 install(FILES $<TARGET_FILE:tornquil> ${CMAKE_BINARY_DIR}/README.txt
-              ${CMAKE_BINARY_DIR}/SHA256SUMS
+              ${CMAKE_BINARY_DIR}/BUILDINFO.txt ${CMAKE_BINARY_DIR}/SHA256SUMS
         DESTINATION .)
 if(TORNQUIL_32BIT)
   set(CPACK_SYSTEM_NAME win32)
