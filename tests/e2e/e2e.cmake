@@ -106,6 +106,14 @@ endfunction()
 add_test(NAME e2e.route COMMAND ${wine_check})
 if(TORNQUIL_32BIT)
   e2e_group(e2e win32 ${cases})
+  # The same sources built without optimization work too.
+  add_test(NAME e2e.debug_build
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/debug-check ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
+                   ${CMAKE_BINARY_DIR}/wine-prefix-e2e ${wine})
+  set_tests_properties(e2e.debug_build PROPERTIES
+                       FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix
+                       TIMEOUT 600)
   # The same image on a 64-bit Windows, through WoW64.
   e2e_group(wow64 win64 found_per_user found_machine_wide found_nowhere
             earlier_content_gone ${wow64_cases})
