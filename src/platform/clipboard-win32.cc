@@ -42,6 +42,30 @@ void Close() {
     FailRun("close the clipboard", GetLastError());
 }
 
+// A movable block holding |size| bytes from |data|. Windows 3.x and 95
+// want data for the clipboard marked shared; later versions ignore it.
+HGLOBAL BlockOf(const void* data, std::size_t size, const char* what) {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+  void* bytes = block ? GlobalLock(block) : nullptr;
+  if (!bytes)
+    FailRun(what, GetLastError());
+  std::memcpy(bytes, data, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+// Places |block| on the opened clipboard, or ends the run; the clipboard
+// is left empty then, never holding part of what was meant.
+void Place(UINT format, HGLOBAL block, const char* what) {
+  if (!SetClipboardData(format, block)) {
+    const ::DWORD error = GetLastError();
+    GlobalFree(block);
+    EmptyClipboard();
+    CloseClipboard();
+    FailRun(what, error);
+  }
+}
+
 }  // namespace
 
 void ClipboardClear() {
@@ -50,25 +74,23 @@ void ClipboardClear() {
 }
 
 void ClipboardSetText(const char* text, UINT format) {
-  // Exactly the text and its terminating zero byte. Windows 3.x and 95
-  // want data for the clipboard marked shared; later versions ignore it.
-  const std::size_t size = std::strlen(text) + 1;
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
-  void* bytes = block ? GlobalLock(block) : nullptr;
-  if (!bytes)
-    FailRun("get memory for the clipboard text", GetLastError());
-  std::memcpy(bytes, text, size);
-  GlobalUnlock(block);
+  // Exactly the text and its terminating zero byte.
+  const HGLOBAL text_block = BlockOf(text, std::strlen(text) + 1,
+                                     "get memory for the clipboard text");
+  // Windows NT reads 8-bit text into Unicode for the programs that ask for
+  // it in the code page of the locale placed beside it, or, when there is
+  // none, of the user's input language, which need not be the code page
+  // that the text is in. So the system's locale, whose ANSI code page the
+  // text is in, is placed with it.
+  const LCID locale = GetSystemDefaultLCID();
+  const HGLOBAL locale_block =
+      BlockOf(&locale, sizeof locale, "get memory for the clipboard text");
 
   // Emptied again: whatever another program put there since the clearing
   // must not stay beside the line.
   OpenAndEmpty();
-  if (!SetClipboardData(format, block)) {
-    const ::DWORD error = GetLastError();
-    CloseClipboard();
-    GlobalFree(block);
-    FailRun("put the text on the clipboard", error);
-  }
+  Place(CF_LOCALE, locale_block, "put the text's locale on the clipboard");
+  Place(format, text_block, "put the text on the clipboard");
   Close();
 }
 

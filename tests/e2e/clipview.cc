@@ -1,6 +1,7 @@
 // The tests' window on the clipboard.
-//   clipview          prints the formats present, then the bytes of CF_TEXT
-//                     in hex, terminator and all
+//   clipview          prints the formats present, the bytes of CF_TEXT in
+//                     hex, terminator and all, the UTF-16 units of
+//                     CF_UNICODETEXT up to its terminator, and CF_LOCALE
 //   clipview --after PROGRAM
 //                     starts PROGRAM (a name beside clipview.exe) with
 //                     clipview's standard handles, waits for it to end,
@@ -61,6 +62,22 @@ int Show() {
   std::printf("\ntext:");
   for (unsigned char byte : TextBlock())
     std::printf(" %02x", byte);
+  std::printf("\nunicode:");
+  const HANDLE unicode = GetClipboardData(CF_UNICODETEXT);
+  const wchar_t* units =
+      unicode ? static_cast<const wchar_t*>(GlobalLock(unicode)) : nullptr;
+  for (const wchar_t* unit = units; unit && *unit; ++unit)
+    std::printf(" %04x", static_cast<unsigned>(*unit));
+  if (units)
+    GlobalUnlock(unicode);
+  std::printf("\nlocale:");
+  const HANDLE locale = GetClipboardData(CF_LOCALE);
+  const DWORD* lcid =
+      locale ? static_cast<const DWORD*>(GlobalLock(locale)) : nullptr;
+  if (lcid) {
+    std::printf(" %04lx", *lcid);
+    GlobalUnlock(locale);
+  }
   std::printf("\n");
   CloseClipboard();
   return 0;

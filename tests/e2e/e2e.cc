@@ -253,7 +253,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 struct ClipboardView {
   std::vector<UINT> formats;
-  std::string text;  // the CF_TEXT block, terminator included
+  std::string text;        // the CF_TEXT block, terminator included
+  std::wstring unicode;    // CF_UNICODETEXT, up to its terminator
+  DWORD locale = 0;        // CF_LOCALE, 0 when there is none
 };
 
 ClipboardView ViewClipboard() {
@@ -275,6 +277,15 @@ ClipboardView ViewClipboard() {
   for (const char* at = shown.output.c_str() + text_at + 6;
        std::sscanf(at, " %2x%n", &value, &used) == 1; at += used)
     view.text += static_cast<char>(value);
+  const std::size_t unicode_at = shown.output.find("\nunicode:");
+  for (const char* at = shown.output.c_str() + unicode_at + 9;
+       unicode_at != std::string::npos &&
+       std::sscanf(at, " %4x%n", &value, &used) == 1;
+       at += used)
+    view.unicode += static_cast<wchar_t>(value);
+  const std::size_t locale_at = shown.output.find("\nlocale:");
+  if (locale_at != std::string::npos)
+    std::sscanf(shown.output.c_str() + locale_at + 8, " %lx", &view.locale);
   return view;
 }
 
@@ -627,6 +638,29 @@ void ClipboardRefusalEndsTheRun() {
                                   " formats");
 }
 
+// A line beyond ASCII (short names keep letters such as U+00DC on Windows,
+// though Wine's never do, hence the line of runtime_check) where the input
+// language is Japanese and the ANSI code page 1252: Unicode programs must
+// read it in the code page it was written in, not in the input language's.
+void InputLanguageOtherThanTheCodePage() {
+  Check(GetACP() == 1252 &&
+            PRIMARYLANGID(LOWORD(GetKeyboardLayout(0))) == LANG_JAPANESE,
+        "ANSI code page 1252 and Japanese input (LANG=C.UTF-8, LC_MESSAGES="
+        "ja_JP.UTF-8), got " + std::to_string(GetACP()) + " and input " +
+            std::to_string(LOWORD(GetKeyboardLayout(0))));
+  PutOnClipboard(CF_TEXT, Sz("earlier"));
+  CheckRanClean(RunRuntimeCheck("text"));
+  const ClipboardView view = ViewClipboard();
+  CheckEqual(view.text, Sz("tornquil = C:\\\xDC"), "CF_TEXT block");
+  char last[16];
+  std::snprintf(last, sizeof last, "U+%04X",
+                view.unicode.empty() ? 0u : unsigned{view.unicode.back()});
+  Check(view.unicode == L"tornquil = C:\\\u00DC",
+        std::string("CF_UNICODETEXT ends in U+00DC, got ") + last);
+  Check(view.locale == GetSystemDefaultLCID(),
+        "CF_LOCALE " + std::to_string(view.locale) + ", the system's locale");
+}
+
 // Objects at namespace scope that need code to be made are made before the
 // program runs, and the runtime's memory functions hold to their contracts.
 void RuntimeConstructorsAndMemory() {
@@ -813,6 +847,7 @@ const Case kCases[] = {
     {"version_record", VersionRecord},
     {"runtime_failures_end_the_run", RuntimeFailuresEndTheRun},
     {"clipboard_refusal_ends_the_run", ClipboardRefusalEndsTheRun},
+    {"input_language_japanese", InputLanguageOtherThanTheCodePage},
     {"runtime_constructors_and_memory", RuntimeConstructorsAndMemory},
     {"outside_the_harness", OutsideTheHarness},
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},

@@ -60,7 +60,8 @@ message(STATUS "End-to-end tests: ${wine_route}")
 
 # The case names, as the tables in e2e.cc list them; a new case there
 # reconfigures. Cases named wow64_* need a 32-bit program on 64-bit Windows,
-# cases named cp932_* a Japanese system.
+# cases named cp932_* a Japanese system, cases named input_language_* a
+# Japanese input language on a Western system.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${e2e_dir}/e2e.cc)
 file(STRINGS ${e2e_dir}/e2e.cc case_lines REGEX "^    {\"[a-z0-9_]+\", ")
@@ -95,10 +96,14 @@ function(e2e_group group layout)
                          FIXTURES_REQUIRED ${group}_prefix
                          RESOURCE_LOCK ${group}_prefix
                          TIMEOUT 300)
+    # Wine takes its ANSI code page from the Unix locale's character type,
+    # and the input language from its messages' language.
     if(case MATCHES "^cp932_")
-      # Wine takes its ANSI code page from the Unix locale.
       set_tests_properties(${group}.${case} PROPERTIES
                            ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8")
+    elseif(case MATCHES "^input_language_")
+      set_tests_properties(${group}.${case} PROPERTIES ENVIRONMENT
+                           "LANG=C.UTF-8;LC_ALL=;LC_MESSAGES=ja_JP.UTF-8")
     endif()
   endforeach()
 endfunction()

@@ -5,6 +5,9 @@
 //   runtime_check memory        asks for more memory than there is: the same
 //   runtime_check clipboard     puts text on the clipboard in a format that
 //                               the system refuses: report, exit status 1
+//   runtime_check text          puts a line with a letter beyond ASCII,
+//                               "tornquil = C:\<0xDC>", on the clipboard
+//                               as tornquil.exe puts its line
 //   runtime_check constructors  exit status 0 when objects at namespace
 //                               scope were constructed before WinMain
 //   runtime_check memory_functions
@@ -135,6 +138,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::operator delete(::operator new(too_much));
   } else if (asked(" clipboard")) {
     tornquil::ClipboardSetText("tornquil = partial", 0);
+  } else if (asked(" text")) {
+    tornquil::ClipboardSetText("tornquil = C:\\\xDC", CF_TEXT);
+    return 0;
   } else if (asked(" constructors")) {
     return kConstructed ? 0 : 4;
   } else if (asked(" memory_functions")) {
