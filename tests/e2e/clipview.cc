@@ -83,6 +83,16 @@ int Show() {
   return 0;
 }
 
+// The CF_TEXT line as it stands, then a newline.
+int Line() {
+  if (!Open())
+    return 2;
+  const std::string block = TextBlock();
+  CloseClipboard();
+  std::printf("%s\n", block.c_str());
+  return 0;
+}
+
 int After(const char* program) {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -107,21 +117,7 @@ int After(const char* program) {
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   std::printf("exit status: %lu\n", status);
-  if (!Open())
-    return 2;
-  const std::string block = TextBlock();
-  CloseClipboard();
-  std::printf("%s\n", block.c_str());
-  return 0;
-}
-
-int Line() {
-  if (!Open())
-    return 2;
-  const std::string block = TextBlock();
-  CloseClipboard();
-  std::printf("%s\n", block.c_str());
-  return 0;
+  return Line();
 }
 
 int Hold() {
@@ -172,14 +168,12 @@ int CycleUntilTold() {
 int main(int argc, char** argv) {
   if (argc == 1)
     return Show();
-  if (argc == 2 && std::strcmp(argv[1], "--line") == 0)
-    return Line();
   if (argc == 3 && std::strcmp(argv[1], "--after") == 0)
     return After(argv[2]);
   if (argc == 2 && std::strcmp(argv[1], "--hold") == 0)
     return Hold();
   if (argc == 2 && std::strcmp(argv[1], "--cycle") == 0)
     return CycleUntilTold();
-  std::fprintf(stderr, "usage: clipview [--line | --after PROGRAM | --hold | --cycle]\n");
+  std::fprintf(stderr, "usage: clipview [--after PROGRAM | --hold | --cycle]\n");
   return 2;
 }
