@@ -588,6 +588,8 @@ void VersionRecord() {
             fixed->dwProductVersionMS == 0x00010000 &&
             fixed->dwProductVersionLS == 0,
         "file and product version 1.0.0.0");
+  Check(fixed && fixed->dwFileOS == VOS__WINDOWS32,
+        "made for Win32 on Windows 95 and NT alike (VOS__WINDOWS32)");
   WORD* languages = nullptr;
   Check(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation",
                        reinterpret_cast<void**>(&languages), &size) &&
