@@ -104,6 +104,16 @@ struct Location {
   std::string grown;
 };
 
+// The decimal digits of the signed integer in the first four bytes of
+// |data|, little-endian; missing bytes count as zero.
+std::string DigitsOf(const std::string& data) {
+  std::uint32_t number = 0;
+  for (std::size_t i = 0; i < 4 && i < data.size(); ++i)
+    number |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[i]))
+              << (8 * i);
+  return std::to_string(static_cast<std::int32_t>(number));
+}
+
 std::string ExpectedFolder(const Location& l) {
   if (!l.key || !l.value || (KEY_READ & ~l.allowed) != 0)
     return std::string();
@@ -117,14 +127,8 @@ std::string ExpectedFolder(const Location& l) {
   }
   if (l.type == REG_SZ)
     return data.substr(0, data.find('\0'));
-  if (l.type == REG_DWORD && l.bytes.size() == 4 && data.size() == 4) {
-    std::int32_t number = 0;
-    for (int i = 3; i >= 0; --i)
-      number = static_cast<std::int32_t>(
-          (static_cast<std::uint32_t>(number) << 8) |
-          static_cast<std::uint8_t>(data[i]));
-    return std::to_string(number);
-  }
+  if (l.type == REG_DWORD && l.bytes.size() == 4 && data.size() == 4)
+    return DigitsOf(data);
   return std::string();
 }
 
@@ -222,11 +226,7 @@ std::vector<std::string> LenientFolders(const Location& l) {
     folders.push_back(text);
     if (!text.empty())
       folders.push_back(text.substr(0, text.size() - 1));
-    std::uint32_t number = 0;
-    for (std::size_t i = 0; i < 4 && i < data->size(); ++i)
-      number |= static_cast<std::uint32_t>(
-                    static_cast<std::uint8_t>((*data)[i])) << (8 * i);
-    folders.push_back(std::to_string(static_cast<std::int32_t>(number)));
+    folders.push_back(DigitsOf(*data));
   }
   const std::size_t count = folders.size();
   for (std::size_t i = 0; i < count; ++i)
