@@ -27,3 +27,8 @@ add_executable(tornquil_tests
 target_link_libraries(tornquil_tests PRIVATE
   tornquil_logic platform_host GTest::gtest_main)
 gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
+
+# The apt sources that the package step derives the backports entry from:
+# a table of sample files, never the machine's own.
+add_test(NAME scripts.apt_sources
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/apt-sources-check)
