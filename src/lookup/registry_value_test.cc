@@ -35,6 +35,7 @@ TEST_F(RegistryValueTest, TypesSizesAndTerminators) {
        std::string("C:\\Reader")},
       {"string without terminator keeps its last character", REG_SZ,
        "C:\\Reader", std::string("C:\\Reader")},
+      {"one character without terminator", REG_SZ, "R", std::string("R")},
       {"terminator alone", REG_SZ, std::string(1, '\0'), std::string()},
       {"zero bytes", REG_SZ, "", RegistryValue()},
       {"zero byte inside ends the text", REG_SZ,
@@ -55,11 +56,17 @@ TEST_F(RegistryValueTest, TypesSizesAndTerminators) {
       {"binary", host::REG_BINARY, std::string("C:\\Reader\0", 10),
        RegistryValue()},
   };
-  for (const StoredCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    host::ResetRegistry();
-    host::SetValue(HKEY_CURRENT_USER, kKey, "", c.type, c.bytes);
-    EXPECT_EQ(ReadUserValue(kKey, ""), c.expected);
+  // Whether the size probe is answered as Windows NT answers it or as
+  // Windows 9x does, the read gives the same.
+  for (bool windows9x : {false, true}) {
+    for (const StoredCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (windows9x ? ", Windows 9x" : ", Windows NT"));
+      host::ResetRegistry();
+      host::AnswerProbesAsWindows9x(windows9x);
+      host::SetValue(HKEY_CURRENT_USER, kKey, "", c.type, c.bytes);
+      EXPECT_EQ(ReadUserValue(kKey, ""), c.expected);
+    }
   }
 }
 

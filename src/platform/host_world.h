@@ -45,6 +45,12 @@ void SetValue(HKEY root, const std::string& key_path, const std::string& name,
 void ChangeValueAfterProbe(HKEY root, const std::string& key_path,
                            const std::string& name,
                            const std::string& changed);
+// How a size probe (RegQueryValueExA without a buffer) of a string is
+// answered: as Windows NT answers it, with the size of the string as it
+// keeps it, in UTF-16, which is more than a read then stores; or, when
+// |windows9x|, as Windows 95, 98 and Me do, with the size stored. NT's
+// after a reset.
+void AnswerProbesAsWindows9x(bool windows9x);
 // The key paths opened so far under |root|, in order.
 std::vector<std::string> OpenedKeys(HKEY root);
 // How many keys are open now.

@@ -35,6 +35,7 @@ struct Registry {
   std::map<HKEY, std::vector<std::string>> opened_paths;
   std::uintptr_t next_handle = 0x1000;
   int stray_closes = 0;
+  bool windows9x_probes = false;
 };
 
 Registry& registry() {
@@ -80,9 +81,11 @@ LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved,
   const DWORD stored = static_cast<DWORD>(value.bytes.size());
   if (!data) {
     // Windows NT keeps strings in UTF-16 and may answer the "A" probe with
-    // that size: more than the read then stores.
+    // that size: more than the read then stores. Windows 9x answers with
+    // the size stored.
     if (size)
-      *size = value.type == REG_SZ ? 2 * stored : stored;
+      *size = value.type == REG_SZ && !r.windows9x_probes ? 2 * stored
+                                                          : stored;
     if (value.changes_after_probe)
       value.bytes = value.changed;
     return ERROR_SUCCESS;
@@ -126,6 +129,10 @@ void ChangeValueAfterProbe(HKEY root, const std::string& key_path,
   StoredValue& value = ValueAt(root, key_path, name);
   value.changes_after_probe = true;
   value.changed = changed;
+}
+
+void AnswerProbesAsWindows9x(bool windows9x) {
+  registry().windows9x_probes = windows9x;
 }
 
 std::vector<std::string> OpenedKeys(HKEY root) {

@@ -21,6 +21,8 @@
 //   clipboard faults, 1 byte: bits 0-1 which opening of the clipboard fails
 //     (1 or 2; 0 and 3 none), bit 2 placing the data fails
 //   the ANSI code page, 1 byte modulo 5: 1252, 932, 936, 949 or 950
+//   size probes, 1 byte: bit 0 answered as Windows 9x answers them (the
+//     size stored), else as Windows NT does (a string's UTF-16 size)
 // Beside the candidates, decoy files wait wherever a lookup that reads the
 // values too leniently would look (other types read as text, integers of
 // other sizes, a string's last byte dropped, blanks kept, the separator
@@ -114,13 +116,17 @@ std::string DigitsOf(const std::string& data) {
   return std::to_string(static_cast<std::int32_t>(number));
 }
 
+// Whether the stand-in answers size probes as Windows 9x does.
+bool windows9x_probes = false;
+
 std::string ExpectedFolder(const Location& l) {
   if (!l.key || !l.value || (KEY_READ & ~l.allowed) != 0)
     return std::string();
   std::string data = l.bytes;
   if (l.grows) {
-    const std::size_t room =
-        l.type == REG_SZ ? 2 * l.bytes.size() : l.bytes.size();
+    const std::size_t room = l.type == REG_SZ && !windows9x_probes
+                                 ? 2 * l.bytes.size()
+                                 : l.bytes.size();
     if (l.grown.size() > room)
       return std::string();
     data = l.grown;
@@ -297,6 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     host::FailClipboardSet(5);
   static const UINT kCodePages[] = {1252, 932, 936, 949, 950};
   host::SetCodePage(kCodePages[in.Byte() % 5]);
+  windows9x_probes = in.Byte() & 1;
+  host::AnswerProbesAsWindows9x(windows9x_probes);
 
   const std::string user_candidate =
       UserCandidate(Trimmed(ExpectedFolder(user)));
