@@ -75,6 +75,9 @@ add_executable(tornquil WIN32
   src/platform/clipboard-win32.cc
   src/platform/codepage-win32.cc
   ${CMAKE_BINARY_DIR}/tornquil.rc)
+# windres reports no dependencies: the files the script embeds are named.
+set_source_files_properties(${CMAKE_BINARY_DIR}/tornquil.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/tornquil.manifest;${CMAKE_SOURCE_DIR}/res/tornquil.ico")
 target_link_libraries(tornquil PRIVATE tornquil_logic)
 target_compile_options(tornquil_logic PRIVATE ${tornquil_compile_flags})
 tornquil_program_flags(tornquil)

@@ -9,6 +9,7 @@
 // Without --throwaway, the cases run only in a prefix that the harness
 // made (it holds kHarnessMarker); anywhere else the program changes
 // nothing and ends with exit status 3.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,10 @@ struct Outcome {
   std::string error;
 };
 
-Child Start(const std::string& command_line, const char* directory = nullptr) {
+// Without |standard_handles| the child gets none, as a program started from
+// Explorer or a shortcut.
+Child Start(const std::string& command_line, const char* directory = nullptr,
+            bool standard_handles = true) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE child_in, child_out, child_err;
   Child child;
@@ -93,6 +97,8 @@ Child Start(const std::string& command_line, const char* directory = nullptr) {
   startup.hStdInput = child_in;
   startup.hStdOutput = child_out;
   startup.hStdError = child_err;
+  if (!standard_handles)
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
   // Wine answers ERROR_INTERNAL_ERROR when the new process died while Wine
   // itself was setting it up, before any of the program's code ran (seen
   // once, on a build machine, for the clipboard viewer). That says nothing
@@ -100,8 +106,9 @@ Child Start(const std::string& command_line, const char* directory = nullptr) {
   for (int attempt = 1;; ++attempt) {
     std::vector<char> line(command_line.begin(), command_line.end());
     line.push_back('\0');
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                       nullptr, directory, &startup, &child.process))
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr,
+                       standard_handles, 0, nullptr, directory, &startup,
+                       &child.process))
       break;
     const DWORD error = GetLastError();
     if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
@@ -174,6 +181,10 @@ Outcome Run(const std::string& command_line, const char* directory = nullptr) {
 
 Outcome RunTornquil(const char* directory = nullptr) {
   return Run('"' + Beside("tornquil.exe") + '"', directory);
+}
+
+Outcome RunRuntimeCheck(const char* what) {
+  return Run('"' + Beside("runtime_check.exe") + "\" " + what);
 }
 
 // --- registry ------------------------------------------------------------
@@ -455,6 +466,215 @@ void ClipboardHeldByAnother() {
         "earlier content left as it was");
 }
 
+// Started without standard handles, as from Explorer, a run that fails
+// shows its report in a message box titled "tornquil" rather than nowhere.
+struct BoxSearch {
+  DWORD process;
+  HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM search_address) {
+  BoxSearch& search = *reinterpret_cast<BoxSearch*>(search_address);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char title[16] = "";
+  GetWindowTextA(window, title, sizeof title);
+  if (process != search.process || std::strcmp(title, "tornquil") != 0)
+    return TRUE;
+  search.box = window;
+  return FALSE;
+}
+
+BOOL CALLBACK CollectText(HWND window, LPARAM texts_address) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  *reinterpret_cast<std::string*>(texts_address) += std::string(text) + '|';
+  return TRUE;
+}
+
+void ReportInMessageBox() {
+  SetUserFolder(ReaderFolder("message box"));
+  Child holder = Start('"' + Beside("clipview.exe") + "\" --hold");
+  CheckEqual(ReadLine(holder.output), "held", "holder");
+  Child run = Start('"' + Beside("tornquil.exe") + '"', nullptr, false);
+  BoxSearch search{run.process.dwProcessId, nullptr};
+  for (int wait = 0; wait < 600 && !search.box; ++wait) {
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    if (!search.box &&
+        WaitForSingleObject(run.process.hProcess, 50) == WAIT_OBJECT_0)
+      break;
+  }
+  std::string texts;
+  if (search.box) {
+    EnumChildWindows(search.box, CollectText,
+                     reinterpret_cast<LPARAM>(&texts));
+    PostMessageA(search.box, WM_COMMAND, IDOK, 0);
+  }
+  const Outcome outcome = Finish(run);
+  DWORD written;
+  WriteFile(holder.input, "\n", 1, &written, nullptr);
+  Finish(holder);
+  Check(search.box != nullptr, "a message box titled \"tornquil\"");
+  Check(texts.find("tornquil: cannot open the clipboard (Windows error ") !=
+            std::string::npos,
+        "the report in the box, whose texts were " + Printable(texts));
+  Check(outcome.exit_code == 1,
+        "exit status " + std::to_string(outcome.exit_code));
+}
+
+// On 64-bit Windows, the registry view that the program reads as a 32-bit
+// program, tried on a key that Wine does redirect: the 32-bit one. (On XP
+// x64 and Vista that is the view in which a 32-bit installer wrote the
+// machine-wide folder.)
+void Wow64RegistryView() {
+  SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("32-bit view"),
+           KEY_WOW64_32KEY);
+  SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("64-bit view"),
+           KEY_WOW64_64KEY);
+  const Outcome outcome = RunRuntimeCheck("view");
+  RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kOwnKey, KEY_WOW64_32KEY, 0);
+  CheckEqual(outcome.output, "view: 32-bit view\n", "the value read");
+}
+
+// The manifest that Windows XP and later read before the program starts:
+// well-formed, in the namespaces Windows expects, version of four numbers
+// (anything else is a side-by-side error), run as the user who starts it
+// (anything higher brings a prompt, or error 740 from a script).
+struct XmlElement {
+  std::string path;  // the names from the root, "assembly/trustInfo/..."
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+std::string Attribute(const XmlElement& element, const std::string& name) {
+  for (const auto& a : element.attributes)
+    if (a.first == name)
+      return a.second;
+  return "(none)";
+}
+
+// The elements of |xml| in document order; false when it is not well
+// formed (as far as a manifest needs: a declaration, elements, attributes
+// in quotes, blanks between elements, comments).
+bool ParseXml(const std::string& xml, std::vector<XmlElement>& elements) {
+  std::vector<std::string> open;
+  std::size_t at = 0;
+  const auto blank = [&](std::size_t i) {
+    return i < xml.size() && std::strchr(" \t\r\n", xml[i]) != nullptr;
+  };
+  const auto name = [&]() {
+    const std::size_t start = at;
+    while (at < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[at])) ||
+                               std::strchr(":_-.", xml[at])))
+      ++at;
+    return xml.substr(start, at - start);
+  };
+  if (xml.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    at = 3;
+  if (xml.compare(at, 5, "<?xml") == 0) {
+    at = xml.find("?>", at);
+    if (at == std::string::npos)
+      return false;
+    at += 2;
+  }
+  bool root_done = false;
+  for (;;) {
+    while (blank(at))
+      ++at;
+    if (at == xml.size())
+      return open.empty() && root_done;
+    if (xml[at] != '<' || (open.empty() && root_done &&
+                           xml.compare(at, 4, "<!--") != 0))
+      return false;
+    if (xml.compare(at, 4, "<!--") == 0) {
+      at = xml.find("-->", at);
+      if (at == std::string::npos)
+        return false;
+      at += 3;
+      continue;
+    }
+    ++at;
+    if (xml[at] == '/') {
+      ++at;
+      if (open.empty() || name() != open.back() || xml[at] != '>')
+        return false;
+      ++at;
+      open.pop_back();
+      root_done = open.empty();
+      continue;
+    }
+    XmlElement element;
+    const std::string element_name = name();
+    if (element_name.empty())
+      return false;
+    for (const std::string& o : open)
+      element.path += o + '/';
+    element.path += element_name;
+    for (;;) {
+      while (blank(at))
+        ++at;
+      if (xml.compare(at, 2, "/>") == 0 || xml.compare(at, 1, ">") == 0)
+        break;
+      const std::string attribute = name();
+      if (attribute.empty() || xml[at] != '=' ||
+          (xml[at + 1] != '"' && xml[at + 1] != '\''))
+        return false;
+      const std::size_t end = xml.find(xml[at + 1], at + 2);
+      if (end == std::string::npos)
+        return false;
+      element.attributes.emplace_back(attribute,
+                                      xml.substr(at + 2, end - at - 2));
+      at = end + 1;
+    }
+    elements.push_back(element);
+    if (xml[at] == '/') {
+      at += 2;
+      root_done = open.empty();
+    } else {
+      ++at;
+      open.push_back(element_name);
+    }
+  }
+}
+
+void Manifest() {
+  const HMODULE image = LoadLibraryExA(Beside("tornquil.exe").c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE);
+  const HRSRC found =
+      image ? FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))
+            : nullptr;
+  const void* bytes = found ? LockResource(LoadResource(image, found)) : nullptr;
+  Check(bytes != nullptr, "manifest resource 1");
+  if (!bytes)
+    return;
+  const std::string xml(static_cast<const char*>(bytes),
+                        SizeofResource(image, found));
+  std::vector<XmlElement> elements;
+  Check(ParseXml(xml, elements), "well-formed manifest: " + Printable(xml));
+  struct Expected {
+    const char* path;
+    const char* attribute;
+    const char* value;
+  } const expected[] = {
+      {"assembly", "xmlns", "urn:schemas-microsoft-com:asm.v1"},
+      {"assembly", "manifestVersion", "1.0"},
+      {"assembly/assemblyIdentity", "type", "win32"},
+      {"assembly/assemblyIdentity", "name", "tornquil"},
+      {"assembly/assemblyIdentity", "version", "1.0.0.0"},
+      {"assembly/trustInfo", "xmlns", "urn:schemas-microsoft-com:asm.v3"},
+      {"assembly/trustInfo/security/requestedPrivileges/"
+       "requestedExecutionLevel", "level", "asInvoker"},
+      {"assembly/trustInfo/security/requestedPrivileges/"
+       "requestedExecutionLevel", "uiAccess", "false"},
+  };
+  for (const Expected& e : expected) {
+    std::string got = "(no element)";
+    for (const XmlElement& element : elements)
+      if (element.path == e.path)
+        got = Attribute(element, e.attribute);
+    CheckEqual(got, e.value, std::string(e.path) + " " + e.attribute);
+  }
+}
+
 // On 64-bit Windows a 32-bit program sees most of HKEY_LOCAL_MACHINE\Software
 // through a view of its own, but Software\Classes, which holds the
 // machine-wide folder, is one key in both views (since Windows 7): a folder
@@ -615,9 +835,6 @@ void VersionRecord() {
         "icon present");
 }
 
-Outcome RunRuntimeCheck(const char* what) {
-  return Run('"' + Beside("runtime_check.exe") + "\" " + what);
-}
 
 // Running out of memory, or a string asked to grow past its limit, inside
 // the program's own runtime ends the run with the report and status 1.
@@ -664,14 +881,73 @@ void InputLanguageOtherThanTheCodePage() {
 }
 
 // Objects at namespace scope that need code to be made are made before the
-// program runs, and the runtime's memory functions hold to their contracts.
+// program runs, the runtime's memory functions hold to their contracts, and
+// what WinMain returns is the exit status.
 void RuntimeConstructorsAndMemory() {
   for (const char* check : {"constructors", "memory_functions"}) {
     const Outcome outcome = RunRuntimeCheck(check);
-    Check(outcome.exit_code == 0, std::string(check) + ": exit status " +
-                                      std::to_string(outcome.exit_code) +
-                                      ", " + outcome.output);
+    Check(outcome.exit_code == 0 &&
+              outcome.output ==
+                  "runtime_check " + std::string(check) + ": passed\n",
+          std::string(check) + ": exit status " +
+              std::to_string(outcome.exit_code) + ", " +
+              Printable(outcome.output));
   }
+  const Outcome status = RunRuntimeCheck("status");
+  Check(status.exit_code == 7 && status.output.empty(),
+        "WinMain's 7 as the exit status, got " +
+            std::to_string(status.exit_code));
+}
+
+// Each step of clearing the clipboard and putting the line on it, made to
+// fail in the real backend: the report names that step and the system's
+// error code, and the clipboard holds what it held before (the clearing
+// had not begun) or nothing.
+void ClipboardStepFailures() {
+  const struct {
+    const char* step;
+    const char* report;
+    bool earlier_kept;
+  } steps[] = {
+      {"open", "cannot open the clipboard (Windows error 5)", true},
+      {"empty", "cannot empty the clipboard (Windows error 1418)", true},
+      {"close", "cannot close the clipboard (Windows error 1400)", false},
+      {"memory", "cannot get memory for the clipboard text (Windows error 8)",
+       false},
+      {"locale",
+       "cannot put the text's locale on the clipboard (Windows error 87)",
+       false},
+      {"text", "cannot put the text on the clipboard (Windows error 6)",
+       false},
+  };
+  for (const auto& s : steps) {
+    PutOnClipboard(CF_TEXT, Sz("earlier"));
+    const Outcome outcome = RunRuntimeCheck((std::string("fail ") + s.step).c_str());
+    const std::string what = std::string(s.step) + " failing";
+    Check(outcome.exit_code == 1, what + ": exit status " +
+                                      std::to_string(outcome.exit_code));
+    CheckEqual(outcome.error, std::string("tornquil: ") + s.report + "\n",
+               what + ": report");
+    CheckEqual(outcome.output, "", what + ": standard output");
+    const ClipboardView view = ViewClipboard();
+    if (s.earlier_kept)
+      CheckEqual(view.text, Sz("earlier"), what + ": the earlier text");
+    else
+      Check(view.formats.empty(), what + ": the clipboard left empty, with " +
+                                      std::to_string(view.formats.size()) +
+                                      " formats");
+  }
+}
+
+// What Wine would accept but Windows 95 does not, seen from the process that
+// placed the line: its own window owns the clipboard, the memory is movable
+// and shared; and what another program put there between the clearing and
+// the writing is gone.
+void ClipboardOwnerAndMemory() {
+  const Outcome outcome = RunRuntimeCheck("placed");
+  Check(outcome.exit_code == 0, "exit status " +
+                                    std::to_string(outcome.exit_code));
+  CheckEqual(outcome.output, "runtime_check placed: passed\n", "placed");
 }
 
 // --- hostile registry data ------------------------------------------------
@@ -851,8 +1127,13 @@ const Case kCases[] = {
     {"clipboard_refusal_ends_the_run", ClipboardRefusalEndsTheRun},
     {"input_language_japanese", InputLanguageOtherThanTheCodePage},
     {"runtime_constructors_and_memory", RuntimeConstructorsAndMemory},
+    {"clipboard_step_failures", ClipboardStepFailures},
+    {"clipboard_owner_and_memory", ClipboardOwnerAndMemory},
+    {"report_in_message_box", ReportInMessageBox},
+    {"manifest", Manifest},
     {"outside_the_harness", OutsideTheHarness},
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
+    {"wow64_registry_view", Wow64RegistryView},
 };
 
 void RunCase(const Case& c) { c.run(); }

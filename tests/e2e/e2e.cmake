@@ -11,7 +11,8 @@ foreach(helper e2e clipview)
 endforeach()
 # Drives the program's own runtime and clipboard backend directly.
 add_executable(runtime_check WIN32 tests/e2e/runtime_check.cc
-               src/platform/clipboard-win32.cc)
+               src/platform/clipboard-win32.cc
+               src/platform/registry-win32.cc)
 target_link_libraries(runtime_check PRIVATE tornquil_logic)
 target_compile_options(runtime_check PRIVATE -Wall -Wextra -fno-builtin)
 tornquil_program_flags(runtime_check)

@@ -1,19 +1,38 @@
-// A program built as tornquil.exe is, on the same runtime and the same
-// clipboard backend, that drives them where tornquil.exe itself does not:
+// A program built as tornquil.exe is, on the same runtime, clipboard and
+// registry backends, that drives them where tornquil.exe itself does not.
+// A mode that checks something prints "runtime_check MODE: passed" when
+// all held, so that a process that ended with 0 for another reason does not
+// pass for it.
 //   runtime_check length        asks the string class for more than it can
 //                               hold: must end with tornquil's report, 1
 //   runtime_check memory        asks for more memory than there is: the same
 //   runtime_check clipboard     puts text on the clipboard in a format that
 //                               the system refuses: report, exit status 1
+//   runtime_check fail STEP     clears the clipboard and puts a line on it
+//                               as tornquil.exe does, with one step made to
+//                               fail (open, empty, memory, locale, text,
+//                               close) through this program's own import
+//                               table: the step's report, exit status 1
+//   runtime_check placed        clears the clipboard, lets another window
+//                               put a format on it (as another program may
+//                               between the two steps), puts the line on
+//                               it, then looks: the program's own window
+//                               owns the clipboard, the other format is
+//                               gone, the text's memory is movable and
+//                               shared
 //   runtime_check text          puts a line with a letter beyond ASCII,
 //                               "tornquil = C:\<0xDC>", on the clipboard
 //                               as tornquil.exe puts its line
-//   runtime_check constructors  exit status 0 when objects at namespace
-//                               scope were constructed before WinMain
+//   runtime_check view          prints "view: " and the text of the unnamed
+//                               value of HKLM\SOFTWARE\tornquil e2e,
+//                               read as tornquil.exe reads its values
+//   runtime_check constructors  whether objects at namespace scope were
+//                               constructed before WinMain
 //   runtime_check memory_functions
 //                               the runtime's memory and string functions
 //                               against a table of cases; prints each
-//                               failure, exit status 0 when there is none
+//                               failure
+//   runtime_check status        returns 7 from WinMain: the exit status
 // Built with -fno-builtin, so that every call below reaches the runtime's
 // own function rather than the compiler's idea of it.
 #include <cstddef>
@@ -21,6 +40,7 @@
 #include <cstring>
 #include <string>
 
+#include "lookup/registry_value.h"
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -35,15 +55,29 @@ const bool kConstructed = kVersion != 0;
 
 int failures = 0;
 
+void Print(const char* text) {
+  ::DWORD written;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, lstrlenA(text), &written,
+            nullptr);
+}
+
 void Expect(bool ok, const char* what) {
   if (!ok) {
     char line[160];
-    const int length = wsprintfA(line, "FAILED: %s\n", what);
-    ::DWORD written;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, length, &written,
-              nullptr);
+    wsprintfA(line, "FAILED: %s\n", what);
+    Print(line);
     ++failures;
   }
+}
+
+// The closing line of a mode that checks: "passed" only when all held.
+int Verdict(const char* mode) {
+  if (failures)
+    return 1;
+  char line[80];
+  wsprintfA(line, "runtime_check %s: passed\n", mode);
+  Print(line);
+  return 0;
 }
 
 bool Holds(const char* bytes, const char* expected, std::size_t count) {
@@ -120,6 +154,136 @@ void CheckMemoryFunctions() {
   Expect(std::strlen("\xE9\x80z\0tail") == 3, "strlen stops at the zero");
 }
 
+// --- one clipboard step made to fail -------------------------------------
+// Each stand-in fails as the system would, with an error code of its own
+// so that the report shows which code it passed on.
+
+decltype(&SetClipboardData) real_set_clipboard_data = nullptr;
+UINT failing_format = 0;
+
+BOOL WINAPI FailOpenClipboard(HWND) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+BOOL WINAPI FailEmptyClipboard() {
+  SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+  return FALSE;
+}
+BOOL WINAPI FailCloseClipboard() {
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
+}
+HGLOBAL WINAPI FailGlobalAlloc(UINT, SIZE_T) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+HANDLE WINAPI FailSetClipboardData(UINT format, HANDLE data) {
+  if (format != failing_format)
+    return real_set_clipboard_data(format, data);
+  SetLastError(format == CF_LOCALE ? ERROR_INVALID_PARAMETER
+                                   : ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+// Points this program's import of |dll|!|name| at |stand_in|; returns what
+// it pointed at, or null when there is no such import.
+void* ReplaceImport(const char* dll, const char* name, void* stand_in) {
+  BYTE* const base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+  const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (const IMAGE_IMPORT_DESCRIPTOR* d =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+               base + imports.VirtualAddress);
+       d->Name; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0)
+      continue;
+    const IMAGE_THUNK_DATA* names =
+        reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    IMAGE_THUNK_DATA* slot =
+        reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slot) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+        continue;
+      const IMAGE_IMPORT_BY_NAME* by_name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
+              base + names->u1.AddressOfData);
+      if (lstrcmpA(reinterpret_cast<const char*>(by_name->Name), name) != 0)
+        continue;
+      ::DWORD protection;
+      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function,
+                     PAGE_READWRITE, &protection);
+      void* const earlier = reinterpret_cast<void*>(slot->u1.Function);
+      slot->u1.Function = reinterpret_cast<ULONG_PTR>(stand_in);
+      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function,
+                     protection, &protection);
+      return earlier;
+    }
+  }
+  return nullptr;
+}
+
+// Makes |step| fail; false when there is no such step.
+bool MakeFail(const char* step) {
+  void* replaced = nullptr;
+  if (lstrcmpA(step, "open") == 0) {
+    replaced = ReplaceImport("user32.dll", "OpenClipboard",
+                             reinterpret_cast<void*>(FailOpenClipboard));
+  } else if (lstrcmpA(step, "empty") == 0) {
+    replaced = ReplaceImport("user32.dll", "EmptyClipboard",
+                             reinterpret_cast<void*>(FailEmptyClipboard));
+  } else if (lstrcmpA(step, "close") == 0) {
+    replaced = ReplaceImport("user32.dll", "CloseClipboard",
+                             reinterpret_cast<void*>(FailCloseClipboard));
+  } else if (lstrcmpA(step, "memory") == 0) {
+    replaced = ReplaceImport("kernel32.dll", "GlobalAlloc",
+                             reinterpret_cast<void*>(FailGlobalAlloc));
+  } else if (lstrcmpA(step, "locale") == 0 || lstrcmpA(step, "text") == 0) {
+    failing_format = lstrcmpA(step, "locale") == 0 ? CF_LOCALE : CF_TEXT;
+    real_set_clipboard_data = reinterpret_cast<decltype(&SetClipboardData)>(
+        ReplaceImport("user32.dll", "SetClipboardData",
+                      reinterpret_cast<void*>(FailSetClipboardData)));
+    replaced = reinterpret_cast<void*>(real_set_clipboard_data);
+  }
+  return replaced != nullptr;
+}
+
+// --- what the clipboard holds once the line is placed ---------------------
+
+void CheckPlaced() {
+  tornquil::ClipboardClear();
+  // Another program's window puts a format of its own on the clipboard
+  // between the clearing and the writing.
+  const HWND other = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr,
+                                     nullptr, GetModuleHandleA(nullptr),
+                                     nullptr);
+  const UINT between = RegisterClipboardFormatA("tornquil e2e between");
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+  Expect(other && OpenClipboard(other) && EmptyClipboard() &&
+             SetClipboardData(between, block) && CloseClipboard(),
+         "another window puts a format on the clipboard");
+  tornquil::ClipboardSetText("tornquil = C:\\x", CF_TEXT);
+
+  Expect(OpenClipboard(nullptr), "the clipboard opens to look");
+  const HWND owner = GetClipboardOwner();
+  ::DWORD owner_process = 0;
+  GetWindowThreadProcessId(owner, &owner_process);
+  Expect(owner && owner != other && owner_process == GetCurrentProcessId(),
+         "a window of the program's own owns the clipboard");
+  Expect(!IsClipboardFormatAvailable(between),
+         "what another window put between the steps is gone");
+  const HANDLE text = GetClipboardData(CF_TEXT);
+  Expect(text && (GlobalFlags(text) & GMEM_DDESHARE),
+         "the text's memory is marked shared (GMEM_DDESHARE)");
+  void* const bytes = text ? GlobalLock(text) : nullptr;
+  Expect(bytes && bytes != text,
+         "the text's memory is movable (its handle is not its address)");
+  if (bytes)
+    GlobalUnlock(text);
+  CloseClipboard();
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -130,7 +294,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                 std::string::npos, what) == 0;
   };
   volatile std::size_t too_much = ~std::size_t{0} / 2;
-  if (asked(" length")) {
+  // First: "fail memory" ends as "memory" does.
+  if (command_line.find(" fail ") != std::string::npos) {
+    if (!MakeFail(command_line.c_str() + command_line.rfind(' ') + 1))
+      return 3;
+    tornquil::ClipboardClear();
+    tornquil::ClipboardSetText("tornquil = C:\\x", CF_TEXT);
+    return 0;
+  } else if (asked(" length")) {
     std::string text;
     text.reserve(text.max_size() + too_much);
   } else if (asked(" memory")) {
@@ -138,14 +309,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::operator delete(::operator new(too_much));
   } else if (asked(" clipboard")) {
     tornquil::ClipboardSetText("tornquil = partial", 0);
+  } else if (asked(" placed")) {
+    CheckPlaced();
+    return Verdict("placed");
   } else if (asked(" text")) {
     tornquil::ClipboardSetText("tornquil = C:\\\xDC", CF_TEXT);
     return 0;
+  } else if (asked(" view")) {
+    Print(("view: " + tornquil::ToText(tornquil::ReadMachineValue(
+                          "SOFTWARE\\tornquil e2e", "")) +
+           "\n").c_str());
+    return 0;
   } else if (asked(" constructors")) {
-    return kConstructed ? 0 : 4;
+    Expect(kConstructed, "constructed before WinMain");
+    return Verdict("constructors");
   } else if (asked(" memory_functions")) {
     CheckMemoryFunctions();
-    return failures ? 1 : 0;
+    return Verdict("memory_functions");
+  } else if (asked(" status")) {
+    return 7;
   }
   return 3;
 }
