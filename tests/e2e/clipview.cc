@@ -5,10 +5,16 @@
 //   clipview --after PROGRAM
 //                     starts PROGRAM (a name beside clipview.exe) with
 //                     clipview's standard handles, waits for it to end,
-//                     prints "exit status: N", then its CF_TEXT line and a
-//                     newline. Wine keeps the clipboard only while some
-//                     program of the session runs: this one does, from
-//                     before PROGRAM starts until the line is read.
+//                     prints "exit status: N", then what the clipboard
+//                     holds: "clipboard: " and its CF_TEXT line, "clipboard
+//                     is empty", or "clipboard holds no text (formats: ...)";
+//                     ends with PROGRAM's exit status. Gives up after 60 s,
+//                     ending PROGRAM, with a message and status 124; 125
+//                     when PROGRAM cannot start, or ended with 0 and the
+//                     clipboard cannot be read.
+//                     Wine keeps the clipboard only while some program of
+//                     the session runs: this one does, from before PROGRAM
+//                     starts until the line is read.
 //   clipview --hold   opens the clipboard, prints "held" and keeps it open
 //                     until a line or the end comes on standard input
 //   clipview --cycle  takes the clipboard for 3 ms and leaves it for 3 ms,
@@ -83,17 +89,28 @@ int Show() {
   return 0;
 }
 
-// The CF_TEXT line as it stands, then a newline.
+// What the clipboard holds, labelled, for a person or a script to read.
 int Line() {
   if (!Open())
-    return 2;
+    return 125;
+  std::string formats;
+  for (UINT format = EnumClipboardFormats(0); format != 0;
+       format = EnumClipboardFormats(format))
+    formats += ' ' + std::to_string(format);
+  const bool has_text = IsClipboardFormatAvailable(CF_TEXT);
   const std::string block = TextBlock();
   CloseClipboard();
-  std::printf("%s\n", block.c_str());
+  if (formats.empty())
+    std::printf("clipboard is empty\n");
+  else if (!has_text)
+    std::printf("clipboard holds no text (formats:%s)\n", formats.c_str());
+  else
+    std::printf("clipboard: %s\n", block.c_str());
   return 0;
 }
 
 int After(const char* program) {
+  const DWORD kLimit = 60000;
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string command(path, length);
@@ -109,15 +126,25 @@ int After(const char* program) {
                       nullptr, nullptr, &startup, &process)) {
     std::fprintf(stderr, "clipview: cannot start %s (error %lu)\n",
                  command.c_str(), GetLastError());
-    return 2;
+    return 125;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
+  if (WaitForSingleObject(process.hProcess, kLimit) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 124);
+    std::fprintf(stderr, "clipview: %s did not end within %lu s; ended it\n",
+                 program, kLimit / 1000);
+    status = 124;
+  } else {
+    GetExitCodeProcess(process.hProcess, &status);
+    std::printf("exit status: %lu\n", status);
+  }
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  std::printf("exit status: %lu\n", status);
-  return Line();
+  if (status == 124)
+    return 124;
+  std::fflush(stdout);
+  const int shown = Line();
+  return status != 0 ? static_cast<int>(status) : shown;
 }
 
 int Hold() {
