@@ -43,6 +43,11 @@ std::string Printable(const std::string& bytes) {
   return '"' + out + '"';
 }
 
+// |text| from |at| on; empty, rather than an exception, when it is shorter.
+std::string From(const std::string& text, std::size_t at) {
+  return at < text.size() ? text.substr(at) : std::string();
+}
+
 void Check(bool ok, const std::string& what) {
   if (!ok) {
     std::printf("FAILED: %s\n", what.c_str());
@@ -426,7 +431,7 @@ void FolderNeedingShortening() {
   const ClipboardView view = ViewClipboard();
   const std::string line = view.text.substr(0, view.text.find('\0'));
   Check(line.compare(0, 11, kHead) == 0, "line starts with the head");
-  const std::string path = line.substr(11);
+  const std::string path = From(line, 11);
   Check(path.compare(0, 3, "C:\\") == 0, "short path " + path);
   Check(SameFile(path, folder + "\\AcroRd32.exe"),
         "short path " + path + " names the reader");
@@ -1061,46 +1066,135 @@ void RunCodePage932Case(const CodePage932Case& c) {
       std::string(kRoot) + '\\' + c.bytes + "\\AcroRd32.exe";
   const ClipboardView view = ViewClipboard();
   CheckEqual(view.text, kHead + ShortOf(reader) + '\0', "CF_TEXT block");
-  const std::string path = view.text.substr(11, view.text.find('\0') - 11);
+  const std::string path = From(view.text.substr(0, view.text.find('\0')), 11);
   Check(SameFile(path, reader), "the line names the reader");
 }
 
 // --- outside the harness's prefix ------------------------------------------
 // The program itself, started as a user would start it where the harness
-// did not make the prefix: without --throwaway it refuses and changes
-// nothing; with it, a case that passes and one that fails (the code page
-// 932 case outside a Japanese locale) each leave the registry values, the
-// clipboard's text and the drive as they were.
-void OutsideTheHarness() {
+// did not make the prefix, on a state that only the Unicode calls keep
+// whole: a per-user folder in Cyrillic with a second value and a subkey
+// beside it, a machine-wide folder, Unicode text outside the code page on
+// the clipboard. Without --throwaway it refuses and changes nothing; with
+// it, the state is as it was after cases that pass, fail, delete the keys
+// and narrow a key's permissions; after a run that was killed in the middle
+// and the next start, which puts back what the killed one changed; and
+// after a start while another program holds the clipboard, which refuses.
+
+void SetWideValue(HKEY key, const wchar_t* name, DWORD type,
+                  const std::wstring& text) {
+  RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+void ArrangeSomebodysState() {
   RemoveTree(kWideRoot);
-  SetUserFolder("C:\\somebody's reader");
+  RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kUserKey) + "\\Sub").c_str());
+  RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
+  HKEY key, sub;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS ||
+      RegCreateKeyExA(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub,
+                      nullptr) != ERROR_SUCCESS) {
+    std::printf("cannot arrange the per-user key\n");
+    std::exit(1);
+  }
+  SetWideValue(key, L"", REG_SZ, L"C:\\\u041F\u0440\u043E\u0433\u0440\u0430"
+                                 L"\u043C\u043C\u044B\\Reader");
+  SetWideValue(key, L"Extra", REG_SZ, L"\u0414\u043E\u043F");
+  SetWideValue(sub, L"Inside", REG_EXPAND_SZ, L"%TEMP%");
+  RegCloseKey(sub);
+  RegCloseKey(key);
   SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_EXPAND_SZ,
            Sz("%ProgramFiles%\\Reader"));
-  PutOnClipboard(CF_TEXT, Sz("somebody's text"));
-  const MachineState before = TakeState();
+  const std::wstring text = L"\u041F\u0440\u0438\u0432\u0435\u0442, "
+                            L"\u4E16\u754C";
+  PutOnClipboard(CF_UNICODETEXT,
+                 std::string(reinterpret_cast<const char*>(text.c_str()),
+                             (text.size() + 1) * sizeof(wchar_t)));
+}
+
+std::wstring StateFile() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder, length < MAX_PATH ? length : 0) +
+         L"tornquil-e2e-state";
+}
+
+void OutsideTheHarness() {
+  ArrangeSomebodysState();
+  MachineState before;
+  std::string why;
+  if (!TakeState(&before, &why)) {
+    std::printf("cannot read the arranged state: %s\n", why.c_str());
+    std::exit(1);
+  }
+  Check(before.keys[0].key.values.size() == 2 &&
+            before.keys[0].key.subkeys.size() == 1,
+        "the per-user key holds two values and a subkey");
   const std::string marker_away = std::string(kHarnessMarker) + ".away";
   if (!MoveFileA(kHarnessMarker, marker_away.c_str())) {
     std::printf("cannot move the harness's marker away\n");
     std::exit(1);
   }
   const std::string self = '"' + Beside("e2e.exe") + '"';
+  enum How { kEnds, kKilled, kClipboardHeld };
   struct {
     const char* arguments;
+    How how;
     DWORD exit_code;
+    const char* said;
   } const runs[] = {
-      {" found_per_user", 3},
-      {" --throwaway found_per_user", 0},
-      {" --throwaway cp932_per_user_folder_ending_in_0x5c", 1},
+      {" found_per_user", kEnds, 3, "not a Wine prefix that the tests made"},
+      {" --throwaway found_per_user", kEnds, 0, "found_per_user: passed"},
+      {" --throwaway found_nowhere", kEnds, 0, "found_nowhere: passed"},
+      {" --throwaway read_only_machine_key", kEnds, 0,
+       "read_only_machine_key: passed"},
+      {" --throwaway cp932_per_user_folder_ending_in_0x5c", kEnds, 1,
+       "FAILED"},
+      {" --throwaway contention", kKilled, 9, ""},
+      {" --throwaway found_machine_wide", kEnds, 0,
+       "put back what an earlier run"},
+      {" --throwaway found_per_user", kClipboardHeld, 3,
+       "another program holds the clipboard"},
   };
   for (const auto& run : runs) {
-    const Outcome outcome = Run(self + run.arguments);
-    Check(outcome.exit_code == run.exit_code,
-          std::string(run.arguments) + ": exit status " +
-              std::to_string(outcome.exit_code) + ", said " +
-              Printable(outcome.output));
-    const std::string differences = Differences(before, TakeState());
-    Check(differences.empty(),
-          std::string(run.arguments) + " changed:\n" + differences);
+    Child holder;
+    if (run.how == kClipboardHeld) {
+      holder = Start('"' + Beside("clipview.exe") + "\" --hold");
+      CheckEqual(ReadLine(holder.output), "held", "holder");
+    }
+    Child child = Start(self + run.arguments);
+    if (run.how == kKilled) {
+      // Ended once the case has begun to change things.
+      for (int wait = 0; wait < 400 && GetFileAttributesA(kRoot) ==
+                                           INVALID_FILE_ATTRIBUTES; ++wait)
+        Sleep(50);
+      Sleep(1000);
+      TerminateProcess(child.process.hProcess, 9);
+    }
+    const Outcome outcome = Finish(child);
+    if (run.how == kClipboardHeld) {
+      DWORD written;
+      WriteFile(holder.input, "\n", 1, &written, nullptr);
+      Finish(holder);
+    }
+    const std::string what = std::string(run.arguments) +
+                             (run.how == kKilled ? ", killed" : "") +
+                             (run.how == kClipboardHeld ? ", clipboard held" : "");
+    Check(outcome.exit_code == run.exit_code &&
+              outcome.output.find(run.said) != std::string::npos,
+          what + ": exit status " + std::to_string(outcome.exit_code) +
+              ", said " + Printable(outcome.output));
+    if (run.how == kKilled) {
+      Check(GetFileAttributesW(StateFile().c_str()) != INVALID_FILE_ATTRIBUTES,
+            what + ": what it would put back is saved for the next start");
+      continue;
+    }
+    MachineState after;
+    Check(TakeState(&after, &why), what + ": the state cannot be read: " + why);
+    const std::string differences = Differences(before, after);
+    Check(differences.empty(), what + " changed:\n" + differences);
   }
   MoveFileA(marker_away.c_str(), kHarnessMarker);
 }
@@ -1152,7 +1246,90 @@ bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
 
 MachineState found_before;
 
-void PutBackWhatWasFound() { PutBack(found_before); }
+bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    bytes->append(chunk, got);
+  CloseHandle(file);
+  return true;
+}
+
+// Written beside and moved into place, so that the file is either whole or
+// not there, whenever the run ends.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  const std::wstring written = path + L".new";
+  const HANDLE file = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD done = 0;
+  const bool ok = file != INVALID_HANDLE_VALUE &&
+                  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                            &done, nullptr) &&
+                  done == bytes.size() && FlushFileBuffers(file);
+  if (file != INVALID_HANDLE_VALUE)
+    CloseHandle(file);
+  if (ok && MoveFileExW(written.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileW(written.c_str());
+  return false;
+}
+
+void PutBackWhatWasFound() {
+  if (PutBack(found_before))
+    DeleteFileW(StateFile().c_str());
+  else
+    std::printf("e2e: not all was put back; %ls keeps it for the next "
+                "--throwaway start\n", StateFile().c_str());
+}
+
+// Before the first change: puts back what an earlier run that did not end
+// on its own left changed, saves what this run will put back, in a file
+// that outlives it, and arranges the put-back. 0 when the case may run.
+int StartThrowaway() {
+  const std::wstring file = StateFile();
+  std::string bytes;
+  if (ReadWholeFile(file, &bytes)) {
+    MachineState left;
+    if (!Deserialize(bytes, &left)) {
+      std::printf("e2e: %ls is not a state that e2e saved; not running. "
+                  "Remove it once the machine is as it should be.\n",
+                  file.c_str());
+      return 3;
+    }
+    if (!PutBack(left)) {
+      std::printf("e2e: a run that did not end on its own left %ls, and not "
+                  "all of it could be put back (another program holding the "
+                  "clipboard?); nothing else was changed, try again\n",
+                  file.c_str());
+      return 3;
+    }
+    DeleteFileW(file.c_str());
+    std::printf("e2e: put back what an earlier run, which did not end on its "
+                "own, had changed (saved in %ls)\n", file.c_str());
+  }
+  // A folder of the cases' name that is still there is somebody else's.
+  if (GetFileAttributesA(kRoot) != INVALID_FILE_ATTRIBUTES) {
+    std::printf("e2e: %s is there already; not running\n", kRoot);
+    return 3;
+  }
+  std::string why;
+  if (!TakeState(&found_before, &why)) {
+    std::printf("e2e: %s; nothing was changed, not running\n", why.c_str());
+    return 3;
+  }
+  if (!WriteWholeFile(file, Serialize(found_before))) {
+    std::printf("e2e: cannot save what the run will change in %ls; "
+                "not running\n", file.c_str());
+    return 3;
+  }
+  std::atexit(PutBackWhatWasFound);
+  return 0;
+}
 
 }  // namespace
 
@@ -1163,15 +1340,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (throwaway) {
-    // Whatever the case does, and however it ends, what it changed is put
-    // back; a folder of the cases' name that is already there is somebody
-    // else's.
-    if (GetFileAttributesA(kRoot) != INVALID_FILE_ATTRIBUTES) {
-      std::printf("e2e: %s is there already; not running\n", kRoot);
-      return 3;
-    }
-    found_before = TakeState();
-    std::atexit(PutBackWhatWasFound);
+    if (const int refused = StartThrowaway())
+      return refused;
   } else if (!InHarnessPrefix()) {
     std::printf(
         "e2e: this is not a Wine prefix that the tests made (%s is missing), "
