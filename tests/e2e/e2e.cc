@@ -563,13 +563,16 @@ std::string Attribute(const XmlElement& element, const std::string& name) {
 bool ParseXml(const std::string& xml, std::vector<XmlElement>& elements) {
   std::vector<std::string> open;
   std::size_t at = 0;
-  const auto blank = [&](std::size_t i) {
-    return i < xml.size() && std::strchr(" \t\r\n", xml[i]) != nullptr;
+  // The character at |i|, or 0 past the end: no read past it, and a zero
+  // byte is none of the characters looked for.
+  const auto c = [&](std::size_t i) { return i < xml.size() ? xml[i] : '\0'; };
+  const auto one_of = [&](std::size_t i, const char* set) {
+    return c(i) != '\0' && std::strchr(set, c(i)) != nullptr;
   };
+  const auto blank = [&](std::size_t i) { return one_of(i, " \t\r\n"); };
   const auto name = [&]() {
     const std::size_t start = at;
-    while (at < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[at])) ||
-                               std::strchr(":_-.", xml[at])))
+    while (std::isalnum(static_cast<unsigned char>(c(at))) || one_of(at, ":_-."))
       ++at;
     return xml.substr(start, at - start);
   };
@@ -587,7 +590,7 @@ bool ParseXml(const std::string& xml, std::vector<XmlElement>& elements) {
       ++at;
     if (at == xml.size())
       return open.empty() && root_done;
-    if (xml[at] != '<' || (open.empty() && root_done &&
+    if (c(at) != '<' || (open.empty() && root_done &&
                            xml.compare(at, 4, "<!--") != 0))
       return false;
     if (xml.compare(at, 4, "<!--") == 0) {
@@ -598,9 +601,9 @@ bool ParseXml(const std::string& xml, std::vector<XmlElement>& elements) {
       continue;
     }
     ++at;
-    if (xml[at] == '/') {
+    if (c(at) == '/') {
       ++at;
-      if (open.empty() || name() != open.back() || xml[at] != '>')
+      if (open.empty() || name() != open.back() || c(at) != '>')
         return false;
       ++at;
       open.pop_back();
@@ -620,10 +623,10 @@ bool ParseXml(const std::string& xml, std::vector<XmlElement>& elements) {
       if (xml.compare(at, 2, "/>") == 0 || xml.compare(at, 1, ">") == 0)
         break;
       const std::string attribute = name();
-      if (attribute.empty() || xml[at] != '=' ||
-          (xml[at + 1] != '"' && xml[at + 1] != '\''))
+      if (attribute.empty() || c(at) != '=' ||
+          (c(at + 1) != '"' && c(at + 1) != '\''))
         return false;
-      const std::size_t end = xml.find(xml[at + 1], at + 2);
+      const std::size_t end = xml.find(c(at + 1), at + 2);
       if (end == std::string::npos)
         return false;
       element.attributes.emplace_back(attribute,
@@ -631,7 +634,7 @@ bool ParseXml(const std::string& xml, std::vector<XmlElement>& elements) {
       at = end + 1;
     }
     elements.push_back(element);
-    if (xml[at] == '/') {
+    if (c(at) == '/') {
       at += 2;
       root_done = open.empty();
     } else {
