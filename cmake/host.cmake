@@ -32,3 +32,4 @@ gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 # a table of sample files, never the machine's own.
 add_test(NAME scripts.apt_sources
   COMMAND ${CMAKE_SOURCE_DIR}/tests/apt-sources-check)
+set_tests_properties(scripts.apt_sources PROPERTIES SKIP_RETURN_CODE 77)
