@@ -192,6 +192,21 @@ Outcome RunRuntimeCheck(const char* what) {
   return Run('"' + Beside("runtime_check.exe") + "\" " + what);
 }
 
+// A clipboard viewer in MODE (--hold or --cycle) that has said |ready|, so
+// that it is at work before the caller goes on.
+Child StartCompanion(const char* mode, const char* ready) {
+  Child companion = Start('"' + Beside("clipview.exe") + "\" " + mode);
+  CheckEqual(ReadLine(companion.output), ready, std::string("clipview ") + mode);
+  return companion;
+}
+
+// Tells a companion to stop, with a line on its standard input.
+Outcome StopCompanion(Child& companion) {
+  DWORD written;
+  WriteFile(companion.input, "\n", 1, &written, nullptr);
+  return Finish(companion);
+}
+
 // --- registry ------------------------------------------------------------
 
 // |view| is 0 for the program's own registry view, or KEY_WOW64_64KEY.
@@ -458,12 +473,9 @@ void ClipboardHeldByAnother() {
   const UINT marker = RegisterClipboardFormatA("tornquil e2e marker");
   PutOnClipboard(marker, "earlier");
   SetUserFolder(ReaderFolder("held"));
-  Child holder = Start('"' + Beside("clipview.exe") + "\" --hold");
-  CheckEqual(ReadLine(holder.output), "held", "holder");
+  Child holder = StartCompanion("--hold", "held");
   const Outcome run = RunTornquil();
-  DWORD written;
-  WriteFile(holder.input, "\n", 1, &written, nullptr);
-  Finish(holder);
+  StopCompanion(holder);
   CheckFailedRun(run, "tornquil: cannot open the clipboard (Windows error ");
   const ClipboardView view = ViewClipboard();
   CheckEqual(view.text, "", "CF_TEXT after the failed run");
@@ -499,8 +511,7 @@ BOOL CALLBACK CollectText(HWND window, LPARAM texts_address) {
 
 void ReportInMessageBox() {
   SetUserFolder(ReaderFolder("message box"));
-  Child holder = Start('"' + Beside("clipview.exe") + "\" --hold");
-  CheckEqual(ReadLine(holder.output), "held", "holder");
+  Child holder = StartCompanion("--hold", "held");
   Child run = Start('"' + Beside("tornquil.exe") + '"', nullptr, false);
   BoxSearch search{run.process.dwProcessId, nullptr};
   for (int wait = 0; wait < 600 && !search.box; ++wait) {
@@ -516,9 +527,7 @@ void ReportInMessageBox() {
     PostMessageA(search.box, WM_COMMAND, IDOK, 0);
   }
   const Outcome outcome = Finish(run);
-  DWORD written;
-  WriteFile(holder.input, "\n", 1, &written, nullptr);
-  Finish(holder);
+  StopCompanion(holder);
   Check(search.box != nullptr, "a message box titled \"tornquil\"");
   Check(texts.find("tornquil: cannot open the clipboard (Windows error ") !=
             std::string::npos,
@@ -757,8 +766,7 @@ void Contention() {
   const std::string folder = ReaderFolder("contention");
   SetUserFolder(folder);
   const std::string line = kHead + ShortOf(folder + "\\AcroRd32.exe");
-  Child companion = Start('"' + Beside("clipview.exe") + "\" --cycle");
-  CheckEqual(ReadLine(companion.output), "cycling", "companion");
+  Child companion = StartCompanion("--cycle", "cycling");
   const int runs = 100;
   int wrote = 0, left_empty = 0, left_earlier = 0;
   DWORD slowest = 0;
@@ -789,9 +797,7 @@ void Contention() {
     else
       Check(false, what + " failed and left " + Printable(view.text));
   }
-  DWORD written;
-  WriteFile(companion.input, "\n", 1, &written, nullptr);
-  const Outcome cycled = Finish(companion);
+  const Outcome cycled = StopCompanion(companion);
   std::printf("figures: contention: %d runs; %d wrote the line, %d failed "
               "and left the clipboard empty, %d failed and left the earlier "
               "content; slowest run %lu ms; the companion %s",
@@ -842,7 +848,6 @@ void VersionRecord() {
   Check(image && FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)),
         "icon present");
 }
-
 
 // Running out of memory, or a string asked to grow past its limit, inside
 // the program's own runtime ends the run with the report and status 1.
@@ -1117,13 +1122,6 @@ void ArrangeSomebodysState() {
                              (text.size() + 1) * sizeof(wchar_t)));
 }
 
-std::wstring StateFile() {
-  wchar_t folder[MAX_PATH];
-  const DWORD length = GetTempPathW(MAX_PATH, folder);
-  return std::wstring(folder, length < MAX_PATH ? length : 0) +
-         L"tornquil-e2e-state";
-}
-
 void OutsideTheHarness() {
   ArrangeSomebodysState();
   MachineState before;
@@ -1163,10 +1161,8 @@ void OutsideTheHarness() {
   };
   for (const auto& run : runs) {
     Child holder;
-    if (run.how == kClipboardHeld) {
-      holder = Start('"' + Beside("clipview.exe") + "\" --hold");
-      CheckEqual(ReadLine(holder.output), "held", "holder");
-    }
+    if (run.how == kClipboardHeld)
+      holder = StartCompanion("--hold", "held");
     Child child = Start(self + run.arguments);
     if (run.how == kKilled) {
       // Ended once the case has begun to change things.
@@ -1177,11 +1173,8 @@ void OutsideTheHarness() {
       TerminateProcess(child.process.hProcess, 9);
     }
     const Outcome outcome = Finish(child);
-    if (run.how == kClipboardHeld) {
-      DWORD written;
-      WriteFile(holder.input, "\n", 1, &written, nullptr);
-      Finish(holder);
-    }
+    if (run.how == kClipboardHeld)
+      StopCompanion(holder);
     const std::string what = std::string(run.arguments) +
                              (run.how == kKilled ? ", killed" : "") +
                              (run.how == kClipboardHeld ? ", clipboard held" : "");
@@ -1249,39 +1242,6 @@ bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
 
 MachineState found_before;
 
-bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
-    bytes->append(chunk, got);
-  CloseHandle(file);
-  return true;
-}
-
-// Written beside and moved into place, so that the file is either whole or
-// not there, whenever the run ends.
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  const std::wstring written = path + L".new";
-  const HANDLE file = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD done = 0;
-  const bool ok = file != INVALID_HANDLE_VALUE &&
-                  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                            &done, nullptr) &&
-                  done == bytes.size() && FlushFileBuffers(file);
-  if (file != INVALID_HANDLE_VALUE)
-    CloseHandle(file);
-  if (ok && MoveFileExW(written.c_str(), path.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  DeleteFileW(written.c_str());
-  return false;
-}
-
 void PutBackWhatWasFound() {
   if (PutBack(found_before))
     DeleteFileW(StateFile().c_str());
@@ -1295,15 +1255,15 @@ void PutBackWhatWasFound() {
 // that outlives it, and arranges the put-back. 0 when the case may run.
 int StartThrowaway() {
   const std::wstring file = StateFile();
-  std::string bytes;
-  if (ReadWholeFile(file, &bytes)) {
-    MachineState left;
-    if (!Deserialize(bytes, &left)) {
-      std::printf("e2e: %ls is not a state that e2e saved; not running. "
-                  "Remove it once the machine is as it should be.\n",
-                  file.c_str());
-      return 3;
-    }
+  MachineState left;
+  const Saved saved = LoadState(&left);
+  if (saved == Saved::kDamaged) {
+    std::printf("e2e: %ls is not a state that e2e saved; not running. "
+                "Remove it once the machine is as it should be.\n",
+                file.c_str());
+    return 3;
+  }
+  if (saved == Saved::kFound) {
     if (!PutBack(left)) {
       std::printf("e2e: a run that did not end on its own left %ls, and not "
                   "all of it could be put back (another program holding the "
@@ -1325,7 +1285,7 @@ int StartThrowaway() {
     std::printf("e2e: %s; nothing was changed, not running\n", why.c_str());
     return 3;
   }
-  if (!WriteWholeFile(file, Serialize(found_before))) {
+  if (!SaveState(found_before)) {
     std::printf("e2e: cannot save what the run will change in %ls; "
                 "not running\n", file.c_str());
     return 3;

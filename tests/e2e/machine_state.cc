@@ -196,8 +196,7 @@ bool TakeClipboard(MachineState* state, std::string* why) {
 
 // --- putting back --------------------------------------------------------
 
-// Removes |path| of |root| in |view| with all its subkeys; |key| is it,
-// opened for deleting.
+// Removes |path| of |root| in |view| with all its subkeys.
 void DeleteKeyTree(HKEY root, const std::wstring& path, REGSAM view) {
   HKEY key;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) ==
@@ -403,6 +402,39 @@ std::string DescribeKey(const KeyState& k, int depth) {
          std::to_string(k.key.security.size()) + " bytes of permissions)";
 }
 
+std::string Serialize(const MachineState& state) {
+  std::string out = kMagic;
+  PutNumber(out, state.root_exists);
+  PutNumber(out, static_cast<std::uint32_t>(state.keys.size()));
+  for (const KeyState& k : state.keys)
+    out += KeyStateBytes(k);
+  PutNumber(out, static_cast<std::uint32_t>(state.clipboard.size()));
+  for (const auto& format : state.clipboard) {
+    PutNumber(out, format.first);
+    PutBytes(out, format.second);
+  }
+  return out;
+}
+
+bool Deserialize(const std::string& bytes, MachineState* state) {
+  *state = MachineState();
+  if (bytes.compare(0, sizeof kMagic - 1, kMagic) != 0)
+    return false;
+  Reader in{bytes, sizeof kMagic - 1};
+  state->root_exists = in.Number() != 0;
+  for (std::uint32_t n = in.Count(); in.ok && n > 0; --n) {
+    state->keys.emplace_back();
+    state->keys.back().existing_names = static_cast<int>(in.Number());
+    in.Key(&state->keys.back().key, 0);
+  }
+  for (std::uint32_t n = in.Count(); in.ok && n > 0; --n) {
+    const UINT format = in.Number();
+    state->clipboard.emplace_back(format, in.Bytes());
+  }
+  return in.ok && in.at == bytes.size() &&
+         state->keys.size() == sizeof kTracked / sizeof kTracked[0];
+}
+
 }  // namespace
 
 bool TakeState(MachineState* state, std::string* why) {
@@ -453,37 +485,48 @@ std::string Differences(const MachineState& before,
   return differences;
 }
 
-std::string Serialize(const MachineState& state) {
-  std::string out = kMagic;
-  PutNumber(out, state.root_exists);
-  PutNumber(out, static_cast<std::uint32_t>(state.keys.size()));
-  for (const KeyState& k : state.keys)
-    out += KeyStateBytes(k);
-  PutNumber(out, static_cast<std::uint32_t>(state.clipboard.size()));
-  for (const auto& format : state.clipboard) {
-    PutNumber(out, format.first);
-    PutBytes(out, format.second);
-  }
-  return out;
+std::wstring StateFile() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder, length < MAX_PATH ? length : 0) +
+         L"tornquil-e2e-state";
 }
 
-bool Deserialize(const std::string& bytes, MachineState* state) {
-  *state = MachineState();
-  if (bytes.compare(0, sizeof kMagic - 1, kMagic) != 0)
-    return false;
-  Reader in{bytes, sizeof kMagic - 1};
-  state->root_exists = in.Number() != 0;
-  for (std::uint32_t n = in.Count(); in.ok && n > 0; --n) {
-    state->keys.emplace_back();
-    state->keys.back().existing_names = static_cast<int>(in.Number());
-    in.Key(&state->keys.back().key, 0);
-  }
-  for (std::uint32_t n = in.Count(); in.ok && n > 0; --n) {
-    const UINT format = in.Number();
-    state->clipboard.emplace_back(format, in.Bytes());
-  }
-  return in.ok && in.at == bytes.size() &&
-         state->keys.size() == sizeof kTracked / sizeof kTracked[0];
+// Written beside and moved into place, so that the file is either whole or
+// not there, whenever the run ends.
+bool SaveState(const MachineState& state) {
+  const std::string bytes = Serialize(state);
+  const std::wstring path = StateFile();
+  const std::wstring written = path + L".new";
+  const HANDLE file = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD done = 0;
+  const bool ok = file != INVALID_HANDLE_VALUE &&
+                  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                            &done, nullptr) &&
+                  done == bytes.size() && FlushFileBuffers(file);
+  if (file != INVALID_HANDLE_VALUE)
+    CloseHandle(file);
+  if (ok && MoveFileExW(written.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileW(written.c_str());
+  return false;
+}
+
+Saved LoadState(MachineState* state) {
+  const HANDLE file = CreateFileW(StateFile().c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return Saved::kNone;
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    bytes.append(chunk, got);
+  CloseHandle(file);
+  return Deserialize(bytes, state) ? Saved::kFound : Saved::kDamaged;
 }
 
 void RemoveTree(const std::wstring& path) {

@@ -55,10 +55,15 @@ bool PutBack(const MachineState& state);
 // One line per part that differs; "" when none does.
 std::string Differences(const MachineState& before, const MachineState& after);
 
-// The state as bytes, for a file that outlives the process, and back;
-// false when |bytes| are not such a state.
-std::string Serialize(const MachineState& state);
-bool Deserialize(const std::string& bytes, MachineState* state);
+// The file, in the user's temporary folder, that keeps the state a run
+// will put back until it has, so that it outlives a run that is killed.
+std::wstring StateFile();
+// Writes |state| there, whole or not at all.
+bool SaveState(const MachineState& state);
+// What the file holds: none when there is no file, damaged when it holds
+// no state that SaveState wrote.
+enum class Saved { kNone, kFound, kDamaged };
+Saved LoadState(MachineState* state);
 
 // Removes |path| and everything below it, whatever the names' code page.
 void RemoveTree(const std::wstring& path);

@@ -55,6 +55,9 @@ const bool kConstructed = kVersion != 0;
 
 int failures = 0;
 
+// A line as tornquil.exe puts it on the clipboard.
+const char kLine[] = "tornquil = C:\\x";
+
 void Print(const char* text) {
   ::DWORD written;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, lstrlenA(text), &written,
@@ -263,7 +266,7 @@ void CheckPlaced() {
   Expect(other && OpenClipboard(other) && EmptyClipboard() &&
              SetClipboardData(between, block) && CloseClipboard(),
          "another window puts a format on the clipboard");
-  tornquil::ClipboardSetText("tornquil = C:\\x", CF_TEXT);
+  tornquil::ClipboardSetText(kLine, CF_TEXT);
 
   Expect(OpenClipboard(nullptr), "the clipboard opens to look");
   const HWND owner = GetClipboardOwner();
@@ -299,7 +302,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!MakeFail(command_line.c_str() + command_line.rfind(' ') + 1))
       return 3;
     tornquil::ClipboardClear();
-    tornquil::ClipboardSetText("tornquil = C:\\x", CF_TEXT);
+    tornquil::ClipboardSetText(kLine, CF_TEXT);
     return 0;
   } else if (asked(" length")) {
     std::string text;
