@@ -55,6 +55,10 @@ TEST_F(RegistryValueTest, TypesSizesAndTerminators) {
        RegistryValue()},
       {"binary", host::REG_BINARY, std::string("C:\\Reader\0", 10),
        RegistryValue()},
+      {"big-endian integer", host::REG_DWORD_BIG_ENDIAN,
+       std::string("\0\0\0\x2a", 4), RegistryValue()},
+      {"64-bit integer", host::REG_QWORD, std::string("\x2a\0\0\0\0\0\0\0", 8),
+       RegistryValue()},
   };
   // Whether the size probe is answered as Windows NT answers it or as
   // Windows 9x does, the read gives the same.

@@ -12,6 +12,8 @@ struct Entry {
   bool is_directory = false;
   std::string short_path;
   DWORD search_error = 0;  // 0: the search answers
+  bool changes_after_call = false;
+  std::string changed_short_path;
 };
 
 std::map<std::string, Entry>& entries() {  // by folded path
@@ -19,7 +21,7 @@ std::map<std::string, Entry>& entries() {  // by folded path
   return instance;
 }
 
-const Entry* EntryAt(const char* path) {
+Entry* EntryAt(const char* path) {
   auto found = entries().find(host::FoldCase(path));
   return found == entries().end() ? nullptr : &found->second;
 }
@@ -33,10 +35,14 @@ bool FileExists(const char* path) {
 
 DWORD GetShortPathNameA(const char* long_path, char* buffer,
                         DWORD buffer_length) {
-  const Entry* entry = EntryAt(long_path);
+  Entry* entry = EntryAt(long_path);
   if (!entry || entry->search_error != 0)
     return 0;
-  const std::string& short_path = entry->short_path;
+  const std::string short_path = entry->short_path;
+  if (entry->changes_after_call) {
+    entry->changes_after_call = false;
+    entry->short_path = entry->changed_short_path;
+  }
   const DWORD length = static_cast<DWORD>(short_path.size());
   if (buffer_length <= length)
     return length + 1;
@@ -50,15 +56,22 @@ void ResetFiles() { entries().clear(); }
 
 // Either replaces whatever was at |path|, its fault included.
 void AddFile(const std::string& path, const std::string& short_path) {
-  entries()[FoldCase(path)] = Entry{false, short_path, 0};
+  entries()[FoldCase(path)] = Entry{false, short_path, 0, false, {}};
 }
 
 void AddDirectory(const std::string& path, const std::string& short_path) {
-  entries()[FoldCase(path)] = Entry{true, short_path, 0};
+  entries()[FoldCase(path)] = Entry{true, short_path, 0, false, {}};
 }
 
 void FailFileSearch(const std::string& path, DWORD error) {
   entries()[FoldCase(path)].search_error = error;
+}
+
+void ChangeShortPathAfterCall(const std::string& path,
+                              const std::string& changed) {
+  Entry& entry = entries()[FoldCase(path)];
+  entry.changes_after_call = true;
+  entry.changed_short_path = changed;
 }
 
 }  // namespace host

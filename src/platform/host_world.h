@@ -16,7 +16,9 @@ namespace host {
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 constexpr DWORD REG_EXPAND_SZ = 2;
 constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD_BIG_ENDIAN = 5;
 constexpr DWORD REG_MULTI_SZ = 7;
+constexpr DWORD REG_QWORD = 11;
 constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_UNICODETEXT = 13;
 
@@ -64,6 +66,10 @@ void AddFile(const std::string& path, const std::string& short_path);
 void AddDirectory(const std::string& path, const std::string& short_path);
 // Fault: the search for |path| ends in |error| instead of an answer.
 void FailFileSearch(const std::string& path, DWORD error);
+// Fault: the short form of |path| becomes |changed| right after the first
+// GetShortPathNameA call for it (a folder renamed in between, say).
+void ChangeShortPathAfterCall(const std::string& path,
+                              const std::string& changed);
 
 // The ANSI code page whose lead bytes IsDBCSLeadByte knows: 932, 936, 949
 // or 950, double-byte; anything else is single-byte. 1252 after a reset.

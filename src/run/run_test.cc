@@ -83,6 +83,25 @@ TEST_F(RunTest, ShortPathOfAnyLengthComesWhole) {
   EXPECT_EQ(ToShortPath("C:\\absent"), "");
 }
 
+TEST_F(RunTest, ShortPathChangingBetweenTheTwoCalls) {
+  // The second call decides: a form that shrank comes as it now is, one
+  // that grew past the size asked for gives nothing rather than a buffer
+  // of blanks.
+  const std::string first = "C:\\" + std::string(1499, 'S');
+  const struct {
+    const char* name;
+    std::size_t length;
+    bool whole;
+  } cases[] = {{"shrunk", 1200, true}, {"grown", 2000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string changed = "C:\\" + std::string(c.length - 3, 'T');
+    host::AddFile("C:\\long", first);
+    host::ChangeShortPathAfterCall("C:\\long", changed);
+    EXPECT_EQ(ToShortPath("C:\\long"), c.whole ? changed : "");
+  }
+}
+
 struct ClipboardFault {
   const char* name;
   int failing_open;
