@@ -33,3 +33,9 @@ gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 add_test(NAME scripts.apt_sources
   COMMAND ${CMAKE_SOURCE_DIR}/tests/apt-sources-check)
 set_tests_properties(scripts.apt_sources PROPERTIES SKIP_RETURN_CODE 77)
+# The README's scripts, each in a folder of its own, against stand-ins for
+# whatever would change the machine.
+foreach(script install_deps in_debian run test)
+  add_test(NAME scripts.${script}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
+endforeach()

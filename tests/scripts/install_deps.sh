@@ -1,0 +1,94 @@
+#!/bin/sh
+# scripts/install-deps against stand-ins for apt and dpkg that record what
+# they are given, over sample sources of the test's own: where the
+# release's QEMU is older than 10, the one update and the one QEMU install
+# get a parts folder that holds the backports entry and the machine's own
+# parts beside it (without them apt would drop every other source's
+# lists), also under a temporary folder whose name has a blank; otherwise
+# no parts folder at all. Nothing of the machine is read or changed but
+# /etc/os-release, which is only read.
+set -u
+. "$(dirname "$0")/harness.sh"
+. /etc/os-release
+release=$VERSION_CODENAME
+mirror=http://mirror.invalid/debian
+log=$work/log
+mkdir -p "$work/etc/sources.list.d"
+echo "deb $mirror $release main" > "$work/etc/sources.list"
+echo "deb http://vendor.invalid/apt stable main" \
+  > "$work/etc/sources.list.d/vendor.list"
+printf 'Types: deb\nURIs: http://other.invalid/apt\nSuites: stable\nComponents: main\n' \
+  > "$work/etc/sources.list.d/other.sources"
+
+fake id <<'EOF'
+echo 0
+EOF
+fake dpkg <<EOF
+[ "\$1" = --compare-versions ] && exec /usr/bin/dpkg "\$@"
+echo "dpkg \$*" >> "$log"
+EOF
+fake locale <<'EOF'
+echo ja_JP.utf8
+EOF
+fake apt-config <<EOF
+echo "list='$work/etc/sources.list'"
+echo "list_d='$work/etc/sources.list.d/'"
+EOF
+# The parts folder that an apt call names, or nothing.
+cat > "$work/parts-of" <<'EOF'
+for a in "$@"; do
+  case $a in Dir::Etc::SourceParts=*) echo "${a#*=}" ;; esac
+done
+EOF
+fake apt-cache <<EOF
+parts=\$(. "$work/parts-of")
+case " \$* " in
+  *" policy qemu-user "*) echo "  Candidate: \$QEMU_CANDIDATE"; exit ;;
+esac
+echo "Package files:"
+echo " 500 $mirror $release/main amd64 Packages"
+echo "     release v=1,o=Debian,a=stable,n=$release,l=Debian,c=main,b=amd64"
+if [ -n "\$parts" ] && ls "\$parts" | grep -q backports; then
+  echo " 100 $mirror $release-backports/main amd64 Packages"
+  echo "     release o=Debian Backports,a=stable-backports,n=$release-backports,l=Debian Backports,c=main,b=amd64"
+fi
+EOF
+# Each call, and for one that names a parts folder, what the folder holds:
+# each entry, and where a link leads.
+fake apt-get <<EOF
+parts=\$(. "$work/parts-of")
+echo "apt-get \$*" >> "$log"
+[ -n "\$parts" ] || exit 0
+for f in "\$parts"/*; do
+  if [ -L "\$f" ]; then echo "part \${f##*/} -> \$(readlink "\$f")"
+  else echo "part \${f##*/}: \$(cat "\$f")"; fi
+done >> "$log"
+EOF
+
+# run QEMU_CANDIDATE TMPDIR: install-deps's exit status, its log in $log.
+run() {
+  rm -rf "$log" "$2"
+  mkdir -p "$2"
+  QEMU_CANDIDATE=$1 TMPDIR=$2 "$here/scripts/install-deps" \
+    > "$work/out" 2>&1 || { cat "$work/out"; return 1; }
+}
+
+for tmp in "$work/tmp" "$work/tmp dir"; do
+  ok "old QEMU, TMPDIR '$tmp': exit status 0" run 1:7.2+dfsg-7 "$tmp"
+  ok "the update is given the backports entry" contains "$log" \
+    "part tornquil-$release-backports.list: deb $mirror $release-backports main"
+  for own in vendor.list other.sources; do
+    ok "the update is given the machine's own $own beside it" contains "$log" \
+      "part $own -> $work/etc/sources.list.d/$own"
+  done
+  ok "QEMU comes from the backports suite" \
+    grep -Eq "^apt-get -o Dir::Etc::SourceParts=.* install .*-t $release-backports qemu-user$" "$log"
+  ok "the parts folder is removed" test -z "$(ls -A "$tmp")"
+done
+
+ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"
+ok "QEMU 10: no parts folder, no backports" \
+  sh -c '! grep -q "SourceParts\|backports" "$1"' - "$log"
+ok "QEMU 10: QEMU installed from the release" \
+  grep -Eq "^apt-get install .* qemu-user$" "$log"
+finish

@@ -1,0 +1,72 @@
+#!/bin/sh
+# scripts/run in a checkout of the test's own, with stand-ins for the build,
+# Wine and the program that starts tornquil.exe and reads the clipboard
+# (clipview, which writes CR LF as Windows programs do): the exit status is
+# tornquil.exe's, a report reaches standard error, the hint shows when the
+# line is the head alone, and no temporary file stays behind, also when
+# the run is ended by a signal.
+set -u
+. "$(dirname "$0")/harness.sh"
+checkout scripts/run
+cd "$work/checkout"
+mkdir -p tests/e2e build/win32 build/run-prefix-win32 "$work/tmp"
+: > build/run-prefix-win32/system.reg
+fake cmake < /dev/null
+fake wineserver < /dev/null
+# The 32-bit route: says it works, then runs the program without a loader.
+cat > tests/e2e/wine32 <<'EOF2'
+#!/bin/sh
+[ "$1" = --how ] && { echo "32-bit code runs natively"; exit 0; }
+shift
+exec sh "$@"
+EOF2
+chmod +x tests/e2e/wine32
+cat > build/win32/clipview.exe <<EOF2
+case \$CLIPVIEW in
+  failing)
+    printf 'exit status: 1\r\n'
+    printf 'tornquil: cannot open the clipboard (Windows error 5)\r\n' >&2
+    exit 1 ;;
+  head) printf 'exit status: 0\r\nclipboard: tornquil = \r\n' ;;
+  path) printf 'exit status: 0\r\nclipboard: tornquil = C:\\\\READER\\\\ACRORD32.EXE\r\n' ;;
+  slow) : > "$work/started"
+        while [ ! -e "$work/stop" ]; do sleep 0.1; done ;;
+esac
+EOF2
+
+# row CLIPVIEW STATUS LINE...: scripts/run ends with STATUS and prints each
+# LINE, on standard output or standard error.
+row() {
+  clipview=$1 want=$2
+  shift 2
+  CLIPVIEW=$clipview TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
+    > "$work/out" 2> "$work/err"
+  status=$?
+  cat "$work/err" >> "$work/out"
+  ok "$clipview: exit status $status, expected $want" test "$status" -eq "$want"
+  for line in "$@"; do
+    ok "$clipview: prints '$line'" contains "$work/out" "$line"
+  done
+  hint=$(grep -c '^(no reader is registered' "$work/out")
+  ok "$clipview: the hint shown $hint times" \
+    test "$hint" -eq "$([ "$clipview" = head ] && echo 1 || echo 0)"
+  ok "$clipview: no temporary file left" test -z "$(ls -A "$work/tmp")"
+}
+row failing 1 "exit status: 1" \
+  "tornquil: cannot open the clipboard (Windows error 5)" \
+  "run: tornquil.exe did not leave its line (status 1)"
+row head 0 "exit status: 0" "clipboard: tornquil = "
+row path 0 "clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
+
+# Ended by TERM while the program runs.
+CLIPVIEW=slow TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
+  > /dev/null 2>&1 &
+pid=$!
+while [ ! -e "$work/started" ]; do sleep 0.1; done
+kill -TERM "$pid"
+: > "$work/stop"
+wait "$pid"
+status=$?
+ok "ended by TERM: exit status $status, not 0" test "$status" -ne 0
+ok "ended by TERM: no temporary file left" test -z "$(ls -A "$work/tmp")"
+finish

@@ -1,0 +1,38 @@
+#!/bin/sh
+# scripts/test over a stand-in CMake and CTest that fail where told: every
+# preset runs even after one failed, the summary names each outcome, and
+# the exit status is 0 only when every preset configured, built and passed.
+set -u
+. "$(dirname "$0")/harness.sh"
+checkout scripts/test
+# fails STEP PRESET: whether the row makes STEP of PRESET fail.
+fake cmake <<'EOF2'
+preset=$(echo "$*" | sed -n 's/.*--preset \([^ ]*\).*/\1/p')
+case " $* " in *" --build "*) step=build ;; *) step=configure ;; esac
+[ "$FAIL" != "$step $preset" ]
+EOF2
+fake ctest <<'EOF2'
+[ "$FAIL" != "test $2" ]
+EOF2
+
+# row FAIL STATUS OUTCOME: with FAIL (a step and a preset, or none),
+# scripts/test ends with STATUS and its summary has OUTCOME for that
+# preset, "passed" for every other.
+row() {
+  out=$work/out
+  FAIL=$1 TORNQUIL_SKIP_INSTALL=1 "$work/checkout/scripts/test" \
+    > "$out" 2>&1
+  status=$?
+  ok "$1: exit status $status, expected $2" test "$status" -eq "$2"
+  for preset in host host-sanitize fuzz win32 win64; do
+    want=passed
+    [ "${1#* }" = "$preset" ] && want=$3
+    ok "$1: $preset $want" contains "$out" "$(printf '%-14s %s' "$preset" "$want")"
+  done
+}
+row "none" 0 passed
+row "configure win32" 1 "configuring failed"
+row "build host" 1 "building failed"
+row "test fuzz" 1 "tests failed"
+row "build win64" 1 "building failed"
+finish
