@@ -683,13 +683,23 @@ void Manifest() {
       {"assembly/trustInfo/security/requestedPrivileges/"
        "requestedExecutionLevel", "uiAccess", "false"},
   };
-  for (const Expected& e : expected) {
+  const auto attribute_of = [&](const std::string& path, const char* name) {
     std::string got = "(no element)";
     for (const XmlElement& element : elements)
-      if (element.path == e.path)
-        got = Attribute(element, e.attribute);
-    CheckEqual(got, e.value, std::string(e.path) + " " + e.attribute);
-  }
+      if (element.path == path)
+        got = Attribute(element, name);
+    return got;
+  };
+  for (const Expected& e : expected)
+    CheckEqual(attribute_of(e.path, e.attribute), e.value,
+               std::string(e.path) + " " + e.attribute);
+  // A processor named there must be the image's own, or Windows refuses to
+  // start the program with a side-by-side error (Wine ignores it).
+  const std::string processor =
+      attribute_of("assembly/assemblyIdentity", "processorArchitecture");
+  const char* const own = sizeof(void*) == 4 ? "x86" : "amd64";
+  Check(processor == "(none)" || processor == "*" || processor == own,
+        "assemblyIdentity processorArchitecture: " + processor);
 }
 
 // On 64-bit Windows a 32-bit program sees most of HKEY_LOCAL_MACHINE\Software

@@ -12,14 +12,15 @@
 //                               as tornquil.exe does, with one step made to
 //                               fail (open, empty, memory, locale, text,
 //                               close) through this program's own import
-//                               table: the step's report, exit status 1
+//                               table, its first call only: the step's
+//                               report, exit status 1
 //   runtime_check placed        clears the clipboard, lets another window
 //                               put a format on it (as another program may
 //                               between the two steps), puts the line on
 //                               it, then looks: the program's own window
-//                               owns the clipboard, the other format is
-//                               gone, the text's memory is movable and
-//                               shared
+//                               owns the clipboard and is not shown, the
+//                               other format is gone, the text's memory is
+//                               movable and shared
 //   runtime_check text          puts a line with a letter beyond ASCII,
 //                               "tornquil = C:\<0xDC>", on the clipboard
 //                               as tornquil.exe puts its line
@@ -159,30 +160,54 @@ void CheckMemoryFunctions() {
 
 // --- one clipboard step made to fail -------------------------------------
 // Each stand-in fails as the system would, with an error code of its own
-// so that the report shows which code it passed on.
+// so that the report shows which code it passed on; it fails only its
+// first call and hands later ones to the system, so that a step tried
+// again would succeed and the run would not fail.
 
-decltype(&SetClipboardData) real_set_clipboard_data = nullptr;
+void* real_function = nullptr;  // what the replaced import pointed at
 UINT failing_format = 0;
+bool failed_once = false;
 
-BOOL WINAPI FailOpenClipboard(HWND) {
+// True for the call that is to fail.
+bool FailNow() {
+  if (failed_once)
+    return false;
+  failed_once = true;
+  return true;
+}
+
+template <typename Function>
+Function Real(Function) {
+  return reinterpret_cast<Function>(real_function);
+}
+
+BOOL WINAPI FailOpenClipboard(HWND owner) {
+  if (!FailNow())
+    return Real(&FailOpenClipboard)(owner);
   SetLastError(ERROR_ACCESS_DENIED);
   return FALSE;
 }
 BOOL WINAPI FailEmptyClipboard() {
+  if (!FailNow())
+    return Real(&FailEmptyClipboard)();
   SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
   return FALSE;
 }
 BOOL WINAPI FailCloseClipboard() {
+  if (!FailNow())
+    return Real(&FailCloseClipboard)();
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return FALSE;
 }
-HGLOBAL WINAPI FailGlobalAlloc(UINT, SIZE_T) {
+HGLOBAL WINAPI FailGlobalAlloc(UINT flags, SIZE_T size) {
+  if (!FailNow())
+    return Real(&FailGlobalAlloc)(flags, size);
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return nullptr;
 }
 HANDLE WINAPI FailSetClipboardData(UINT format, HANDLE data) {
-  if (format != failing_format)
-    return real_set_clipboard_data(format, data);
+  if (format != failing_format || !FailNow())
+    return Real(&FailSetClipboardData)(format, data);
   SetLastError(format == CF_LOCALE ? ERROR_INVALID_PARAMETER
                                    : ERROR_INVALID_HANDLE);
   return nullptr;
@@ -229,27 +254,25 @@ void* ReplaceImport(const char* dll, const char* name, void* stand_in) {
 
 // Makes |step| fail; false when there is no such step.
 bool MakeFail(const char* step) {
-  void* replaced = nullptr;
   if (lstrcmpA(step, "open") == 0) {
-    replaced = ReplaceImport("user32.dll", "OpenClipboard",
-                             reinterpret_cast<void*>(FailOpenClipboard));
+    real_function = ReplaceImport("user32.dll", "OpenClipboard",
+                                  reinterpret_cast<void*>(FailOpenClipboard));
   } else if (lstrcmpA(step, "empty") == 0) {
-    replaced = ReplaceImport("user32.dll", "EmptyClipboard",
-                             reinterpret_cast<void*>(FailEmptyClipboard));
+    real_function = ReplaceImport("user32.dll", "EmptyClipboard",
+                                  reinterpret_cast<void*>(FailEmptyClipboard));
   } else if (lstrcmpA(step, "close") == 0) {
-    replaced = ReplaceImport("user32.dll", "CloseClipboard",
-                             reinterpret_cast<void*>(FailCloseClipboard));
+    real_function = ReplaceImport("user32.dll", "CloseClipboard",
+                                  reinterpret_cast<void*>(FailCloseClipboard));
   } else if (lstrcmpA(step, "memory") == 0) {
-    replaced = ReplaceImport("kernel32.dll", "GlobalAlloc",
-                             reinterpret_cast<void*>(FailGlobalAlloc));
+    real_function = ReplaceImport("kernel32.dll", "GlobalAlloc",
+                                  reinterpret_cast<void*>(FailGlobalAlloc));
   } else if (lstrcmpA(step, "locale") == 0 || lstrcmpA(step, "text") == 0) {
     failing_format = lstrcmpA(step, "locale") == 0 ? CF_LOCALE : CF_TEXT;
-    real_set_clipboard_data = reinterpret_cast<decltype(&SetClipboardData)>(
+    real_function =
         ReplaceImport("user32.dll", "SetClipboardData",
-                      reinterpret_cast<void*>(FailSetClipboardData)));
-    replaced = reinterpret_cast<void*>(real_set_clipboard_data);
+                      reinterpret_cast<void*>(FailSetClipboardData));
   }
-  return replaced != nullptr;
+  return real_function != nullptr;
 }
 
 // --- what the clipboard holds once the line is placed ---------------------
@@ -274,6 +297,8 @@ void CheckPlaced() {
   GetWindowThreadProcessId(owner, &owner_process);
   Expect(owner && owner != other && owner_process == GetCurrentProcessId(),
          "a window of the program's own owns the clipboard");
+  Expect(owner && !IsWindowVisible(owner),
+         "the owner window is not shown");
   Expect(!IsClipboardFormatAvailable(between),
          "what another window put between the steps is gone");
   const HANDLE text = GetClipboardData(CF_TEXT);
