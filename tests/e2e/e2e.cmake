@@ -17,6 +17,9 @@ target_link_libraries(runtime_check PRIVATE tornquil_logic)
 target_compile_options(runtime_check PRIVATE -Wall -Wextra -fno-builtin)
 tornquil_program_flags(runtime_check)
 add_dependencies(e2e tornquil clipview runtime_check)
+# The README's batch file, beside the programs, as a Windows user keeps it.
+configure_file(${CMAKE_SOURCE_DIR}/examples/tornquil.cmd tornquil.cmd
+               NEWLINE_STYLE CRLF)
 
 # The checks and the Wine runs are shell scripts for Linux; a build on
 # Windows makes the programs alone.
