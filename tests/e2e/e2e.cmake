@@ -101,7 +101,13 @@ function(e2e_group group layout)
                          RESOURCE_LOCK ${group}_prefix
                          TIMEOUT 300)
     # Wine takes its ANSI code page from the Unix locale's character type,
-    # and the input language from its messages' language.
+    # and the input language from its messages' language; and it names
+    # files on the Unix side in the locale's character set. So each case
+    # sets the locale it needs, whatever the caller has (often none, which
+    # gives file names of ASCII alone): UTF-8 and code page 1252, unless
+    # the case is about another.
+    set_tests_properties(${group}.${case} PROPERTIES
+                         ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8")
     if(case MATCHES "^cp932_")
       set_tests_properties(${group}.${case} PROPERTIES
                            ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8")

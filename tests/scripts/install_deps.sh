@@ -5,8 +5,9 @@
 # get a parts folder that holds the backports entry and the machine's own
 # parts beside it (without them apt would drop every other source's
 # lists), also under a temporary folder whose name has a blank; otherwise
-# no parts folder at all. Nothing of the machine is read or changed but
-# /etc/os-release, which is only read.
+# no parts folder at all; when all is installed, nothing, and as a user
+# who is not root, sudo or a refusal. Nothing of the machine is read or
+# changed but /etc/os-release, which is only read.
 set -u
 . "$(dirname "$0")/harness.sh"
 . /etc/os-release
@@ -21,7 +22,18 @@ printf 'Types: deb\nURIs: http://other.invalid/apt\nSuites: stable\nComponents: 
   > "$work/etc/sources.list.d/other.sources"
 
 fake id <<'EOF'
-echo 0
+echo "${FAKE_UID:-0}"
+EOF
+# Installed: every package when INSTALLED is "all", none else; QEMU of
+# the version QEMU_INSTALLED.
+fake dpkg-query <<'EOF'
+case $* in
+  *Version*) echo "${QEMU_INSTALLED:-}" ;;
+  *) [ "${INSTALLED:-}" = all ] && echo installed || echo not-installed ;;
+esac
+EOF
+fake sudo <<EOF
+echo "sudo \$*" >> "$log"
 EOF
 fake dpkg <<EOF
 [ "\$1" = --compare-versions ] && exec /usr/bin/dpkg "\$@"
@@ -65,16 +77,20 @@ for f in "\$parts"/*; do
 done >> "$log"
 EOF
 
-# run QEMU_CANDIDATE TMPDIR: install-deps's exit status, its log in $log.
+# run QEMU_CANDIDATE TMPDIR [VARIABLE=VALUE...]: install-deps's exit
+# status, its output in $work/out and what it called in $log.
 run() {
-  rm -rf "$log" "$2"
-  mkdir -p "$2"
-  QEMU_CANDIDATE=$1 TMPDIR=$2 "$here/scripts/install-deps" \
-    > "$work/out" 2>&1 || { cat "$work/out"; return 1; }
+  candidate=$1 tmp=$2
+  shift 2
+  rm -rf "$log" "$tmp"
+  mkdir -p "$tmp"
+  env "$@" QEMU_CANDIDATE="$candidate" TMPDIR="$tmp" \
+    "$here/scripts/install-deps" > "$work/out" 2>&1
 }
 
 for tmp in "$work/tmp" "$work/tmp dir"; do
-  ok "old QEMU, TMPDIR '$tmp': exit status 0" run 1:7.2+dfsg-7 "$tmp"
+  ok "old QEMU, TMPDIR '$tmp': exit status 0" run 1:7.2+dfsg-7 "$tmp" ||
+    cat "$work/out"
   ok "the update is given the backports entry" contains "$log" \
     "part tornquil-$release-backports.list: deb $mirror $release-backports main"
   for own in vendor.list other.sources; do
@@ -85,6 +101,28 @@ for tmp in "$work/tmp" "$work/tmp dir"; do
     grep -Eq "^apt-get -o Dir::Etc::SourceParts=.* install .*-t $release-backports qemu-user$" "$log"
   ok "the parts folder is removed" test -z "$(ls -A "$tmp")"
 done
+
+# As a user who is not root: nothing at all when all is there, else sudo
+# is asked to run it, or, where there is no sudo, a clear refusal.
+ok "all installed, not root: exit status 0" run 1:10.0.2+ds-1 "$work/tmp" \
+  FAKE_UID=1000 INSTALLED=all QEMU_INSTALLED=1:10.0.2+ds-1
+ok "all installed: neither apt nor sudo" test ! -s "$log"
+ok "QEMU 7.2 installed, not root: exit status 0" run 1:10.0.2+ds-1 "$work/tmp" \
+  FAKE_UID=1000 INSTALLED=all QEMU_INSTALLED=1:7.2+dfsg-7
+ok "QEMU 7.2 installed: sudo runs it, nothing else" \
+  contains "$log" "sudo -- $here/scripts/install-deps"
+ok "QEMU 7.2 installed: apt not called" sh -c '! grep -q apt "$1"' - "$log"
+# No sudo: a PATH of the stand-ins and a few plain tools alone.
+mkdir "$work/tools"
+for tool in dirname grep cat sed awk; do
+  ln -s "$(command -v "$tool")" "$work/tools/"
+done
+mv "$work/bin/sudo" "$work/sudo"
+run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 PATH="$work/bin:$work/tools"
+status=$?
+ok "no sudo: exit status $status, not 0" test "$status" -ne 0
+ok "no sudo: says that root is needed" grep -q "needs root" "$work/out"
+ok "no sudo: apt not called" test ! -s "$log"
 
 ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"
 ok "QEMU 10: no parts folder, no backports" \
