@@ -1,10 +1,11 @@
 #!/bin/sh
 # scripts/in-debian in a checkout of the test's own, with a stand-in
 # debootstrap that makes a tiny root (a shell and setpriv, from this
-# machine): a name that is not a codename removes nothing and makes no
-# root; and, run for real with bubblewrap (as root), the command inside
-# holds exactly the capabilities that Docker grants a container by default
-# and sees none of the caller's variables.
+# machine): a name that is not a codename removes nothing and installs
+# nothing; and, run for real with bubblewrap (as root), the command inside
+# holds exactly Podman's default capabilities but NET_BIND_SERVICE, sees
+# none of the caller's variables or descriptors, apt's proxy is in no
+# output and only root may read it, and other users cannot reach the root.
 set -u
 . "$(dirname "$0")/harness.sh"
 checkout scripts/in-debian
@@ -27,15 +28,37 @@ log=$work/log
 fake id <<'EOF2'
 echo 0
 EOF2
-fake apt-config < /dev/null
+fake apt-config <<'EOF2'
+echo "proxy='http://user:secret@proxy.invalid:3128'"
+EOF2
 fake apt-get <<EOF2
 echo "apt-get \$*" >> "$log"
 EOF2
+
+# Before debootstrap is there: nothing is installed for a wrong name.
+for name in ../../.. '' testrel/.. TESTREL nosuch '-rf'; do
+  [ "$name" = nosuch ] && fake debootstrap < /dev/null
+  "$checkout/scripts/in-debian" "$name" sh -c 'exit 0' > "$work/out" 2>&1
+  status=$?
+  ok "'$name': exit status $status, expected 2" test "$status" -eq 2
+  ok "'$name': the checkout is still there" test -e "$checkout/marker"
+  ok "'$name': nothing installed, no root made" test ! -s "$log"
+done
+
+if [ "$(/usr/bin/id -u)" -ne 0 ] || [ ! -x /usr/bin/bwrap ]; then
+  echo "the run inside a root skipped: it needs root and bubblewrap"
+  finish
+fi
+if ! /usr/bin/bwrap --dev-bind / / --unshare-pid true 2> "$work/bwrap"; then
+  echo "the run inside a root skipped: bubblewrap cannot run here: $(cat "$work/bwrap")"
+  finish
+fi
 fake debootstrap <<EOF2
 echo "debootstrap \$*" >> "$log"
 root=\$3
-mkdir -p "\$root/usr/bin" "\$root/usr/lib" "\$root/usr/lib64" "\$root/etc" \
-  "\$root/proc" "\$root/dev" "\$root/tmp" "\$root/root"
+mkdir -p "\$root/usr/bin" "\$root/usr/lib" "\$root/usr/lib64" \
+  "\$root/etc/apt/apt.conf.d" "\$root/proc" "\$root/dev" "\$root/tmp" \
+  "\$root/root"
 ln -s usr/bin "\$root/bin"
 ln -s usr/lib "\$root/lib"
 ln -s usr/lib64 "\$root/lib64"
@@ -48,39 +71,41 @@ for program in /bin/dash /usr/bin/setpriv; do
 done
 ln -s dash "\$root/usr/bin/sh"
 EOF2
-[ -x /usr/bin/bwrap ] && ln -s /usr/bin/bwrap "$work/bin/bwrap"
+[ -e "$work/bin/bwrap" ] || ln -s /usr/bin/bwrap "$work/bin/bwrap"
 
-for name in ../../.. '' testrel/.. TESTREL nosuch '-rf'; do
-  "$checkout/scripts/in-debian" "$name" sh -c 'exit 0' > "$work/out" 2>&1
-  status=$?
-  ok "'$name': exit status $status, expected 2" test "$status" -eq 2
-  ok "'$name': the checkout is still there" test -e "$checkout/marker"
-  ok "'$name': no root made" test -z "$(cat "$log")"
-done
-
-if [ "$(/usr/bin/id -u)" -ne 0 ] || [ ! -x /usr/bin/bwrap ]; then
-  echo "the run inside a root skipped: it needs root and bubblewrap"
-  finish
-fi
-if ! /usr/bin/bwrap --dev-bind / / --unshare-pid true 2> "$work/bwrap"; then
-  echo "the run inside a root skipped: bubblewrap cannot run here: $(cat "$work/bwrap")"
-  finish
-fi
-# Docker's default set: CHOWN DAC_OVERRIDE FOWNER FSETID KILL SETGID SETUID
-# SETPCAP NET_BIND_SERVICE NET_RAW SYS_CHROOT MKNOD AUDIT_WRITE SETFCAP.
-docker_set=00000000a80425fb
-TORNQUIL_TEST_CALLER=1 "$checkout/scripts/in-debian" testrel sh -c \
-  'while read -r line; do echo "$line"; done < /proc/self/status; export -p' \
+# CHOWN DAC_OVERRIDE FOWNER FSETID KILL SETGID SETUID SETPCAP SYS_CHROOT
+# SETFCAP: Podman's default set but NET_BIND_SERVICE; no NET_RAW, MKNOD or
+# AUDIT_WRITE.
+container_set=00000000800401fb
+( exec 7> "$work/seven" 9< "$log"
+  TORNQUIL_TEST_CALLER=1 "$checkout/scripts/in-debian" testrel sh -c '
+    while read -r line; do echo "$line"; done < /proc/self/status
+    export -p
+    for fd in /proc/self/fd/*; do echo "descriptor ${fd##*/}"; done' )\
   > "$work/out" 2>&1
 status=$?
 ok "inside a root: exit status $status" test "$status" -eq 0
 for set in CapEff CapPrm CapBnd; do
-  ok "inside a root: $set is Docker's default set" \
-    grep -Eq "^$set:[[:space:]]+$docker_set$" "$work/out"
+  ok "inside a root: $set is the container set" \
+    grep -Eq "^$set:[[:space:]]+$container_set$" "$work/out"
 done
 ok "inside a root: none of the caller's variables" \
-  sh -c '! grep -q TORNQUIL_TEST_CALLER "$1"' - "$work/out"
+  sh -c '! grep -q "TORNQUIL_TEST_CALLER\|LANG" "$1"' - "$work/out"
 ok "inside a root: PATH and HOME are set" \
   grep -q "^export HOME='/root'" "$work/out"
+for fd in 7 9; do
+  ok "inside a root: the caller's descriptor $fd is closed" \
+    sh -c '! grep -qx "descriptor $2" "$1"' - "$work/out" "$fd"
+done
+ok "apt's proxy is in no output" sh -c '! grep -q secret "$1"' - "$work/out"
+root=$checkout/build/debian/testrel
+ok "apt's proxy is in the root, for root alone" \
+  test "$(stat -c %a "$root/etc/apt/apt.conf.d/01proxy")" = 600
+# The way down to the checkout opened for a moment, as a clone's usually is.
+chmod 755 "$work" "$work/x" "$checkout" "$checkout/build"
+ok "other users cannot reach into the root" \
+  sh -c '! setpriv --reuid=65534 --regid=65534 --clear-groups -- test -e "$1"' \
+  - "$root/usr/bin/dash"
+chmod 700 "$work"
 [ "$failed" -eq 0 ] || cat "$work/out"
 finish
