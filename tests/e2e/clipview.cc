@@ -128,19 +128,22 @@ int After(const char* program) {
                  command.c_str(), GetLastError());
     return 125;
   }
+  // Whether the time ran out is kept apart from the status: a program may
+  // end with 124 itself.
+  const bool timed_out =
+      WaitForSingleObject(process.hProcess, kLimit) != WAIT_OBJECT_0;
   DWORD status = 0;
-  if (WaitForSingleObject(process.hProcess, kLimit) != WAIT_OBJECT_0) {
+  if (timed_out) {
     TerminateProcess(process.hProcess, 124);
     std::fprintf(stderr, "clipview: %s did not end within %lu s; ended it\n",
                  program, kLimit / 1000);
-    status = 124;
   } else {
     GetExitCodeProcess(process.hProcess, &status);
     std::printf("exit status: %lu\n", status);
   }
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  if (status == 124)
+  if (timed_out)
     return 124;
   std::fflush(stdout);
   const int shown = Line();

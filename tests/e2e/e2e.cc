@@ -1065,23 +1065,27 @@ void RuntimeConstructorsAndMemory() {
 // Each step of clearing the clipboard and putting the line on it, made to
 // fail in the real backend: the report names that step and the system's
 // error code, and the clipboard holds what it held before (the clearing
-// had not begun) or nothing.
+// had not begun), nothing, or, when only the closing after the writing
+// failed, the whole line.
 void ClipboardStepFailures() {
+  enum Left { kEarlier, kNothing, kLine };
   const struct {
     const char* step;
     const char* report;
-    bool earlier_kept;
+    Left left;
   } steps[] = {
-      {"open", "cannot open the clipboard (Windows error 5)", true},
-      {"empty", "cannot empty the clipboard (Windows error 1418)", true},
-      {"close", "cannot close the clipboard (Windows error 1400)", false},
+      {"open", "cannot open the clipboard (Windows error 5)", kEarlier},
+      {"empty", "cannot empty the clipboard (Windows error 1418)", kEarlier},
+      {"close", "cannot close the clipboard (Windows error 1400)", kNothing},
       {"memory", "cannot get memory for the clipboard text (Windows error 8)",
-       false},
+       kNothing},
       {"locale",
        "cannot put the text's locale on the clipboard (Windows error 87)",
-       false},
+       kNothing},
       {"text", "cannot put the text on the clipboard (Windows error 6)",
-       false},
+       kNothing},
+      {"last_close", "cannot close the clipboard (Windows error 1400)",
+       kLine},
   };
   for (const auto& s : steps) {
     PutOnClipboard(CF_TEXT, Sz("earlier"));
@@ -1093,8 +1097,10 @@ void ClipboardStepFailures() {
                what + ": report");
     CheckEqual(outcome.output, "", what + ": standard output");
     const ClipboardView view = ViewClipboard();
-    if (s.earlier_kept)
+    if (s.left == kEarlier)
       CheckEqual(view.text, Sz("earlier"), what + ": the earlier text");
+    else if (s.left == kLine)
+      CheckEqual(view.text, Sz("tornquil = C:\\x"), what + ": the line");
     else
       Check(view.formats.empty(), what + ": the clipboard left empty, with " +
                                       std::to_string(view.formats.size()) +

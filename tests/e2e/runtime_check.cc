@@ -11,9 +11,9 @@
 //   runtime_check fail STEP     clears the clipboard and puts a line on it
 //                               as tornquil.exe does, with one step made to
 //                               fail (open, empty, memory, locale, text,
-//                               close) through this program's own import
-//                               table, its first call only: the step's
-//                               report, exit status 1
+//                               close, last_close) through this program's
+//                               own import table, one call only: the
+//                               step's report, exit status 1
 //   runtime_check placed        clears the clipboard, lets another window
 //                               put a format on it (as another program may
 //                               between the two steps), puts the line on
@@ -160,21 +160,18 @@ void CheckMemoryFunctions() {
 
 // --- one clipboard step made to fail -------------------------------------
 // Each stand-in fails as the system would, with an error code of its own
-// so that the report shows which code it passed on; it fails only its
-// first call and hands later ones to the system, so that a step tried
-// again would succeed and the run would not fail.
+// so that the report shows which code it passed on; it fails one call
+// only (the first, or for the last close the second) and hands the others
+// to the system, so that a step tried again would succeed and the run
+// would not fail.
 
 void* real_function = nullptr;  // what the replaced import pointed at
 UINT failing_format = 0;
-bool failed_once = false;
+int failing_call = 1;  // which call fails, counted from 1
+int calls = 0;
 
 // True for the call that is to fail.
-bool FailNow() {
-  if (failed_once)
-    return false;
-  failed_once = true;
-  return true;
-}
+bool FailNow() { return ++calls == failing_call; }
 
 template <typename Function>
 Function Real(Function) {
@@ -260,7 +257,10 @@ bool MakeFail(const char* step) {
   } else if (lstrcmpA(step, "empty") == 0) {
     real_function = ReplaceImport("user32.dll", "EmptyClipboard",
                                   reinterpret_cast<void*>(FailEmptyClipboard));
-  } else if (lstrcmpA(step, "close") == 0) {
+  } else if (lstrcmpA(step, "close") == 0 ||
+             lstrcmpA(step, "last_close") == 0) {
+    // The clearing closes the clipboard first, the writing last.
+    failing_call = lstrcmpA(step, "close") == 0 ? 1 : 2;
     real_function = ReplaceImport("user32.dll", "CloseClipboard",
                                   reinterpret_cast<void*>(FailCloseClipboard));
   } else if (lstrcmpA(step, "memory") == 0) {

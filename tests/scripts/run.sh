@@ -58,6 +58,19 @@ row failing 1 "exit status: 1" \
 row head 0 "exit status: 0" "clipboard: tornquil = "
 row path 0 "clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
 
+# A prefix of another user's: refused before Wine is started.
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534 build/run-prefix-win32
+  CLIPVIEW=path TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
+    > "$work/out" 2>&1
+  status=$?
+  ok "another user's prefix: exit status $status, not 0" test "$status" -ne 0
+  ok "another user's prefix: says so" grep -q "belongs to another user" "$work/out"
+  ok "another user's prefix: the program not started" \
+    sh -c '! grep -q "clipboard:" "$1"' - "$work/out"
+  chown 0 build/run-prefix-win32
+fi
+
 # Ended by TERM while the program runs.
 CLIPVIEW=slow TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
   > /dev/null 2>&1 &
