@@ -32,6 +32,11 @@ gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 # a table of sample files, never the machine's own.
 add_test(NAME scripts.apt_sources
   COMMAND ${CMAKE_SOURCE_DIR}/tests/apt-sources-check)
+# The workflow that runs the end-to-end cases on a hosted Windows runner,
+# through a linter for its kind of file.
+add_test(NAME workflow.lint
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow-check ${CMAKE_BINARY_DIR}/tools)
+set_tests_properties(workflow.lint PROPERTIES SKIP_RETURN_CODE 77)
 # The README shows the examples that the end-to-end tests run.
 add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme-check)
 # The README's scripts, each in a folder of its own, against stand-ins for

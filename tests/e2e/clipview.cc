@@ -15,6 +15,10 @@
 //                     Wine keeps the clipboard only while some program of
 //                     the session runs: this one does, from before PROGRAM
 //                     starts until the line is read.
+//   clipview --put TEXT
+//                     puts TEXT on the clipboard as CF_TEXT, prints "put"
+//                     and stays until a line or the end comes on standard
+//                     input, so that the Wine session's clipboard lasts
 //   clipview --hold   opens the clipboard, prints "held" and keeps it open
 //                     until a line or the end comes on standard input
 //   clipview --cycle  takes the clipboard for 3 ms and leaves it for 3 ms,
@@ -150,6 +154,28 @@ int After(const char* program) {
   return status != 0 ? static_cast<int>(status) : shown;
 }
 
+// Puts |text| on the clipboard as CF_TEXT and stays, so that the Wine
+// session, and with it the clipboard, lasts until a line or the end comes
+// on standard input.
+int PutAndStay(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  void* bytes = block ? GlobalLock(block) : nullptr;
+  if (!bytes || !Open())
+    return 2;
+  std::memcpy(bytes, text, size);
+  GlobalUnlock(block);
+  const bool put = EmptyClipboard() && SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+  if (!put)
+    return 2;
+  std::printf("put\n");
+  std::fflush(stdout);
+  char line[16];
+  std::fgets(line, sizeof line, stdin);
+  return 0;
+}
+
 int Hold() {
   if (!Open())
     return 2;
@@ -204,6 +230,10 @@ int main(int argc, char** argv) {
     return Hold();
   if (argc == 2 && std::strcmp(argv[1], "--cycle") == 0)
     return CycleUntilTold();
-  std::fprintf(stderr, "usage: clipview [--after PROGRAM | --hold | --cycle]\n");
+  if (argc == 3 && std::strcmp(argv[1], "--put") == 0)
+    return PutAndStay(argv[2]);
+  std::fprintf(stderr,
+               "usage: clipview [--after PROGRAM | --hold | --cycle | "
+               "--put TEXT]\n");
   return 2;
 }

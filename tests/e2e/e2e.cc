@@ -1,14 +1,18 @@
 // End-to-end cases for tornquil.exe on a real Win32 implementation. Each
 // case arranges the registry, the files and the clipboard, starts
 // tornquil.exe as a process of its own and checks what it left behind.
-//   e2e NAME   runs one case; exit status 0 when it passed
-//   e2e --throwaway NAME
-//              the same outside a Wine prefix that the test harness made,
-//              on a machine whose registry, clipboard and drive C: may be
-//              changed; what the case changes is put back when it ends
-// Without --throwaway, the cases run only in a prefix that the harness
-// made (it holds kHarnessMarker); anywhere else the program changes
-// nothing and ends with exit status 3.
+//   e2e CASE    runs one case; exit status 0 when it passed, 77 when this
+//               machine lacks what the case needs (it says what)
+//   e2e --disposable-machine CASE
+//               the same on a machine that its user declares may be
+//               changed and thrown away (Windows Sandbox, a CI runner, a
+//               virtual machine)
+//   e2e --list  every case, one a line, with what it needs of the machine
+//               ("needs=wow64", "needs=cp932", "needs=japanese_input")
+// Without the declaration, the cases run only in a Wine prefix that the
+// test harness made (it holds kHarnessMarker); anywhere else the program
+// changes nothing and ends with exit status 3. Nothing is put back: a
+// machine the cases ran on is to be thrown away.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -21,9 +25,39 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include "machine_state.h"
-
 namespace {
+
+const char kUserKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
+const char kMachineKey[] =
+    "SOFTWARE\\Classes\\Software\\Adobe\\AcrobatReader\\InstallPath";
+// The cases' own folder, and their key (in both registry views).
+const char kRoot[] = "C:\\tornquil e2e";
+const char kOwnKey[] = "SOFTWARE\\tornquil e2e";
+// Made by the test harness in each Wine prefix it makes for the cases.
+const char kHarnessMarker[] = "C:\\tornquil-e2e.prefix";
+
+// Functions that only newer Windows has (XP x64 and Vista, XP SP2), looked
+// up when a case needs them, so that e2e.exe starts on older Windows too.
+template <typename Function>
+Function Newer(const char* dll, const char* name) {
+  const HMODULE module = GetModuleHandleA(dll);
+  return module ? reinterpret_cast<Function>(
+                      reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
+}
+
+bool IsWow64() {
+  const auto is_wow64 = Newer<BOOL(WINAPI*)(HANDLE, PBOOL)>(
+      "kernel32.dll", "IsWow64Process");
+  BOOL wow64 = FALSE;
+  return is_wow64 && is_wow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
+LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view) {
+  const auto delete_key = Newer<LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD)>(
+      "advapi32.dll", "RegDeleteKeyExA");
+  return delete_key ? delete_key(root, path, view, 0) : ERROR_NOT_SUPPORTED;
+}
 
 const char kHead[] = "tornquil = ";
 
@@ -686,7 +720,7 @@ void Wow64RegistryView() {
   SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("64-bit view"),
            KEY_WOW64_64KEY);
   const Outcome outcome = RunRuntimeCheck("view");
-  RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kOwnKey, KEY_WOW64_32KEY, 0);
+  DeleteKeyInView(HKEY_LOCAL_MACHINE, kOwnKey, KEY_WOW64_32KEY);
   CheckEqual(outcome.output, "view: 32-bit view\n", "the value read");
 }
 
@@ -848,9 +882,6 @@ void Manifest() {
 // that a 64-bit installer wrote counts as well as one that a 32-bit installer
 // wrote (found_machine_wide).
 void Wow64MachineWideFromEitherView() {
-  BOOL wow64 = FALSE;
-  Check(IsWow64Process(GetCurrentProcess(), &wow64) && wow64,
-        "running as a 32-bit program on 64-bit Windows");
   SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("64-bit view"),
            KEY_WOW64_64KEY);
   HKEY key;
@@ -1025,11 +1056,6 @@ void ClipboardRefusalEndsTheRun() {
 // language is Japanese and the ANSI code page 1252: Unicode programs must
 // read it in the code page it was written in, not in the input language's.
 void InputLanguageOtherThanTheCodePage() {
-  Check(GetACP() == 1252 &&
-            PRIMARYLANGID(LOWORD(GetKeyboardLayout(0))) == LANG_JAPANESE,
-        "ANSI code page 1252 and Japanese input (LANG=C.UTF-8, LC_MESSAGES="
-        "ja_JP.UTF-8), got " + std::to_string(GetACP()) + " and input " +
-            std::to_string(LOWORD(GetKeyboardLayout(0))));
   PutOnClipboard(CF_TEXT, Sz("earlier"));
   CheckRanClean(RunRuntimeCheck("text"));
   const ClipboardView view = ViewClipboard();
@@ -1207,9 +1233,6 @@ const CodePage932Case kCodePage932Cases[] = {
 };
 
 void RunCodePage932Case(const CodePage932Case& c) {
-  Check(GetACP() == 932,
-        "ANSI code page 932 (locale ja_JP.UTF-8), got " +
-            std::to_string(GetACP()));
   const std::wstring folder = L"C:\\tornquil e2e\\" + c.folder;
   CreateDirectoryW(L"C:\\tornquil e2e", nullptr);
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -1232,123 +1255,6 @@ void RunCodePage932Case(const CodePage932Case& c) {
   CheckEqual(view.text, kHead + ShortOf(reader) + '\0', "CF_TEXT block");
   const std::string path = From(view.text.substr(0, view.text.find('\0')), 11);
   Check(SameFile(path, reader), "the line names the reader");
-}
-
-// --- outside the harness's prefix ------------------------------------------
-// The program itself, started as a user would start it where the harness
-// did not make the prefix, on a state that only the Unicode calls keep
-// whole: a per-user folder in Cyrillic with a second value and a subkey
-// beside it, a machine-wide folder, Unicode text outside the code page on
-// the clipboard. Without --throwaway it refuses and changes nothing; with
-// it, the state is as it was after cases that pass, fail, delete the keys
-// and narrow a key's permissions; after a run that was killed in the middle
-// and the next start, which puts back what the killed one changed; and
-// after a start while another program holds the clipboard, which refuses.
-
-void SetWideValue(HKEY key, const wchar_t* name, DWORD type,
-                  const std::wstring& text) {
-  RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
-
-void ArrangeSomebodysState() {
-  RemoveTree(kWideRoot);
-  RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kUserKey) + "\\Sub").c_str());
-  RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
-  HKEY key, sub;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS ||
-      RegCreateKeyExA(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub,
-                      nullptr) != ERROR_SUCCESS) {
-    std::printf("cannot arrange the per-user key\n");
-    std::exit(1);
-  }
-  SetWideValue(key, L"", REG_SZ, L"C:\\\u041F\u0440\u043E\u0433\u0440\u0430"
-                                 L"\u043C\u043C\u044B\\Reader");
-  SetWideValue(key, L"Extra", REG_SZ, L"\u0414\u043E\u043F");
-  SetWideValue(sub, L"Inside", REG_EXPAND_SZ, L"%TEMP%");
-  RegCloseKey(sub);
-  RegCloseKey(key);
-  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_EXPAND_SZ,
-           Sz("%ProgramFiles%\\Reader"));
-  const std::wstring text = L"\u041F\u0440\u0438\u0432\u0435\u0442, "
-                            L"\u4E16\u754C";
-  PutOnClipboard(CF_UNICODETEXT,
-                 std::string(reinterpret_cast<const char*>(text.c_str()),
-                             (text.size() + 1) * sizeof(wchar_t)));
-}
-
-void OutsideTheHarness() {
-  ArrangeSomebodysState();
-  MachineState before;
-  std::string why;
-  if (!TakeState(&before, &why)) {
-    std::printf("cannot read the arranged state: %s\n", why.c_str());
-    std::exit(1);
-  }
-  Check(before.keys[0].key.values.size() == 2 &&
-            before.keys[0].key.subkeys.size() == 1,
-        "the per-user key holds two values and a subkey");
-  const std::string marker_away = std::string(kHarnessMarker) + ".away";
-  if (!MoveFileA(kHarnessMarker, marker_away.c_str())) {
-    std::printf("cannot move the harness's marker away\n");
-    std::exit(1);
-  }
-  const std::string self = '"' + Beside("e2e.exe") + '"';
-  enum How { kEnds, kKilled, kClipboardHeld };
-  struct {
-    const char* arguments;
-    How how;
-    DWORD exit_code;
-    const char* said;
-  } const runs[] = {
-      {" found_per_user", kEnds, 3, "not a Wine prefix that the tests made"},
-      {" --throwaway found_per_user", kEnds, 0, "found_per_user: passed"},
-      {" --throwaway found_nowhere", kEnds, 0, "found_nowhere: passed"},
-      {" --throwaway read_only_machine_key", kEnds, 0,
-       "read_only_machine_key: passed"},
-      {" --throwaway cp932_per_user_folder_ending_in_0x5c", kEnds, 1,
-       "FAILED"},
-      {" --throwaway contention", kKilled, 9, ""},
-      {" --throwaway found_machine_wide", kEnds, 0,
-       "put back what an earlier run"},
-      {" --throwaway found_per_user", kClipboardHeld, 3,
-       "another program holds the clipboard"},
-  };
-  for (const auto& run : runs) {
-    Child holder;
-    if (run.how == kClipboardHeld)
-      holder = StartCompanion("--hold", "held");
-    Child child = Start(self + run.arguments);
-    if (run.how == kKilled) {
-      // Ended once the case has begun to change things.
-      for (int wait = 0; wait < 400 && GetFileAttributesA(kRoot) ==
-                                           INVALID_FILE_ATTRIBUTES; ++wait)
-        Sleep(50);
-      Sleep(1000);
-      TerminateProcess(child.process.hProcess, 9);
-    }
-    const Outcome outcome = Finish(child);
-    if (run.how == kClipboardHeld)
-      StopCompanion(holder);
-    const std::string what = std::string(run.arguments) +
-                             (run.how == kKilled ? ", killed" : "") +
-                             (run.how == kClipboardHeld ? ", clipboard held" : "");
-    Check(outcome.exit_code == run.exit_code &&
-              outcome.output.find(run.said) != std::string::npos,
-          what + ": exit status " + std::to_string(outcome.exit_code) +
-              ", said " + Printable(outcome.output));
-    if (run.how == kKilled) {
-      Check(GetFileAttributesW(StateFile().c_str()) != INVALID_FILE_ATTRIBUTES,
-            what + ": what it would put back is saved for the next start");
-      continue;
-    }
-    MachineState after;
-    Check(TakeState(&after, &why), what + ": the state cannot be read: " + why);
-    const std::string differences = Differences(before, after);
-    Check(differences.empty(), what + " changed:\n" + differences);
-  }
-  MoveFileA(marker_away.c_str(), kHarnessMarker);
 }
 
 struct Case {
@@ -1380,7 +1286,6 @@ const Case kCases[] = {
     {"batch_example", BatchExample},
     {"start_wait_at_a_prompt", StartWaitAtAPrompt},
     {"manifest", Manifest},
-    {"outside_the_harness", OutsideTheHarness},
     {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
     {"wow64_registry_view", Wow64RegistryView},
 };
@@ -1399,88 +1304,94 @@ bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
   return false;
 }
 
-MachineState found_before;
-
-void PutBackWhatWasFound() {
-  if (PutBack(found_before))
-    DeleteFileW(StateFile().c_str());
-  else
-    std::printf("e2e: not all was put back; %ls keeps it for the next "
-                "--throwaway start\n", StateFile().c_str());
+// What a case needs of the machine, by its name: a 32-bit program on
+// 64-bit Windows, the Japanese ANSI code page, or a Japanese input
+// language on a Western code page; "" for nothing.
+const char* Needs(const char* name) {
+  if (std::strncmp(name, "wow64_", 6) == 0)
+    return "wow64";
+  if (std::strncmp(name, "cp932_", 6) == 0)
+    return "cp932";
+  if (std::strncmp(name, "input_language_", 15) == 0)
+    return "japanese_input";
+  return "";
 }
 
-// Before the first change: puts back what an earlier run that did not end
-// on its own left changed, saves what this run will put back, in a file
-// that outlives it, and arranges the put-back. 0 when the case may run.
-int StartThrowaway() {
-  const std::wstring file = StateFile();
-  MachineState left;
-  const Saved saved = LoadState(&left);
-  if (saved == Saved::kDamaged) {
-    std::printf("e2e: %ls is not a state that e2e saved; not running. "
-                "Remove it once the machine is as it should be.\n",
-                file.c_str());
-    return 3;
+// Why this machine cannot run a case that needs |needs|; "" when it can.
+std::string Lacks(const std::string& needs) {
+  if (needs == "wow64" && !IsWow64())
+    return "needs a 32-bit program on 64-bit Windows";
+  if (needs == "cp932" && GetACP() != 932)
+    return "needs the Japanese ANSI code page 932, not " +
+           std::to_string(GetACP());
+  if (needs == "japanese_input" &&
+      (GetACP() != 1252 ||
+       PRIMARYLANGID(LOWORD(GetKeyboardLayout(0))) != LANG_JAPANESE))
+    return "needs ANSI code page 1252 with a Japanese input language, not " +
+           std::to_string(GetACP()) + " with input " +
+           std::to_string(LOWORD(GetKeyboardLayout(0)));
+  return "";
+}
+
+template <typename Row, std::size_t N>
+void List(const Row (&table)[N]) {
+  for (const Row& row : table) {
+    const char* needs = Needs(row.name);
+    std::printf("%s%s%s\n", row.name, *needs ? " needs=" : "", needs);
   }
-  if (saved == Saved::kFound) {
-    if (!PutBack(left)) {
-      std::printf("e2e: a run that did not end on its own left %ls, and not "
-                  "all of it could be put back (another program holding the "
-                  "clipboard?); nothing else was changed, try again\n",
-                  file.c_str());
-      return 3;
-    }
-    DeleteFileW(file.c_str());
-    std::printf("e2e: put back what an earlier run, which did not end on its "
-                "own, had changed (saved in %ls)\n", file.c_str());
-  }
-  // A folder of the cases' name that is still there is somebody else's.
-  if (GetFileAttributesA(kRoot) != INVALID_FILE_ATTRIBUTES) {
-    std::printf("e2e: %s is there already; not running\n", kRoot);
-    return 3;
-  }
-  std::string why;
-  if (!TakeState(&found_before, &why)) {
-    std::printf("e2e: %s; nothing was changed, not running\n", why.c_str());
-    return 3;
-  }
-  if (!SaveState(found_before)) {
-    std::printf("e2e: cannot save what the run will change in %ls; "
-                "not running\n", file.c_str());
-    return 3;
-  }
-  std::atexit(PutBackWhatWasFound);
-  return 0;
+}
+
+bool Known(const char* name) {
+  const auto in = [name](const auto& table) {
+    for (const auto& row : table)
+      if (std::strcmp(row.name, name) == 0)
+        return true;
+    return false;
+  };
+  return in(kCases) || in(kHostileCases) || in(kCodePage932Cases);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool throwaway = argc == 3 && std::strcmp(argv[1], "--throwaway") == 0;
-  if (argc != 2 && !throwaway) {
-    std::printf("usage: e2e [--throwaway] CASE\n");
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+    List(kCases);
+    List(kHostileCases);
+    List(kCodePage932Cases);
+    return 0;
+  }
+  const bool disposable =
+      argc == 3 && std::strcmp(argv[1], "--disposable-machine") == 0;
+  if (argc != 2 && !disposable) {
+    std::printf("usage: e2e [--disposable-machine] CASE | e2e --list\n");
     return 2;
   }
-  if (throwaway) {
-    if (const int refused = StartThrowaway())
-      return refused;
-  } else if (!InHarnessPrefix()) {
+  const char* name = argv[argc - 1];
+  if (!Known(name)) {
+    std::printf("e2e: no case %s\n", name);
+    return 2;
+  }
+  if (!disposable &&
+      GetFileAttributesA(kHarnessMarker) == INVALID_FILE_ATTRIBUTES) {
     std::printf(
         "e2e: this is not a Wine prefix that the tests made (%s is missing), "
         "so nothing is changed here: the cases overwrite the reader's "
-        "registry values and the clipboard and write to %s. On a machine "
-        "that may lose them, run e2e --throwaway CASE, which puts back what "
-        "it changed.\n",
+        "registry values and the clipboard and write to %s, and put nothing "
+        "back. Run them on a machine that may be thrown away (Windows "
+        "Sandbox, a CI runner, a virtual machine) with run-cases.cmd "
+        "--disposable-machine BUILD RESULTS, which the build puts beside "
+        "e2e.exe.\n",
         kHarnessMarker, kRoot);
     return 3;
   }
-  const char* name = argv[argc - 1];
-  if (RunRow(kCases, name, RunCase) ||
-      RunRow(kHostileCases, name, RunHostileCase) ||
-      RunRow(kCodePage932Cases, name, RunCodePage932Case)) {
-    std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
-    return failures ? 1 : 0;
+  const std::string lacks = Lacks(Needs(name));
+  if (!lacks.empty()) {
+    std::printf("%s: skipped: %s\n", name, lacks.c_str());
+    return 77;
   }
-  std::printf("e2e: no case %s\n", name);
-  return 2;
+  RunRow(kCases, name, RunCase) ||
+      RunRow(kHostileCases, name, RunHostileCase) ||
+      RunRow(kCodePage932Cases, name, RunCodePage932Case);
+  std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
+  return failures ? 1 : 0;
 }

@@ -2,7 +2,7 @@
 # under Wine, in a fresh prefix made for the test run. The cases and the
 # clipboard viewer are Windows programs of the tests' own, built for the
 # same machine as tornquil.exe and run through Wine as well.
-add_executable(e2e tests/e2e/e2e.cc tests/e2e/machine_state.cc)
+add_executable(e2e tests/e2e/e2e.cc)
 add_executable(clipview tests/e2e/clipview.cc)
 target_link_libraries(e2e PRIVATE version)
 foreach(helper e2e clipview)
@@ -17,6 +17,28 @@ target_link_libraries(runtime_check PRIVATE tornquil_logic)
 target_compile_options(runtime_check PRIVATE -Wall -Wextra -fno-builtin)
 tornquil_program_flags(runtime_check)
 add_dependencies(e2e tornquil clipview runtime_check)
+
+# The cases on a real Windows: run-cases.cmd, with the CR LF line ends that
+# cmd wants, and a Windows Sandbox configuration that runs it at logon with
+# this folder read-only and sandbox-results writable, by this folder's
+# absolute path: Windows' own, or the one that Wine gives it (drive Z: is
+# the root), so that the same file is checked here.
+configure_file(${CMAKE_SOURCE_DIR}/tests/windows/run-cases.cmd run-cases.cmd
+               NEWLINE_STYLE CRLF)
+if(CMAKE_HOST_WIN32)
+  file(TO_NATIVE_PATH "${CMAKE_BINARY_DIR}" TORNQUIL_WSB_BUILD)
+else()
+  string(REPLACE "/" "\\" TORNQUIL_WSB_BUILD "Z:${CMAKE_BINARY_DIR}")
+endif()
+set(TORNQUIL_WSB_RESULTS "${TORNQUIL_WSB_BUILD}\\sandbox-results")
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sandbox-results)
+foreach(path TORNQUIL_WSB_BUILD TORNQUIL_WSB_RESULTS)
+  string(REPLACE "&" "&amp;" ${path} "${${path}}")
+  string(REPLACE "<" "&lt;" ${path} "${${path}}")
+  string(REPLACE ">" "&gt;" ${path} "${${path}}")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/tests/windows/tornquil-e2e.wsb.in
+               tornquil-e2e.wsb @ONLY)
 # The README's batch file, beside the programs, as a Windows user keeps it.
 configure_file(${CMAKE_SOURCE_DIR}/examples/tornquil.cmd tornquil.cmd
                NEWLINE_STYLE CRLF)
@@ -62,65 +84,40 @@ if(NOT wine_status EQUAL 0)
 endif()
 message(STATUS "End-to-end tests: ${wine_route}")
 
-# The case names, as the tables in e2e.cc list them; a new case there
-# reconfigures. Cases named wow64_* need a 32-bit program on 64-bit Windows,
-# cases named cp932_* a Japanese system, cases named input_language_* a
-# Japanese input language on a Western system.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${e2e_dir}/e2e.cc)
-file(STRINGS ${e2e_dir}/e2e.cc case_lines REGEX "^    {\"[a-z0-9_]+\", ")
-set(cases)
-set(wow64_cases)
-foreach(line IN LISTS case_lines)
-  string(REGEX REPLACE "^    {\"([a-z0-9_]+)\".*" "\\1" case "${line}")
-  if(case MATCHES "^wow64_")
-    list(APPEND wow64_cases ${case})
-  else()
-    list(APPEND cases ${case})
-  endif()
-endforeach()
-
-# A prefix of LAYOUT for the tests GROUP.*, made before them and removed
-# after them, and one test for each case named after LAYOUT.
-function(e2e_group group layout)
-  set(prefix ${CMAKE_BINARY_DIR}/wine-prefix-${group})
-  add_test(NAME ${group}.prefix.setup
-           COMMAND ${e2e_dir}/wine-prefix setup ${prefix} ${layout} ${wine})
-  add_test(NAME ${group}.prefix.teardown
-           COMMAND ${e2e_dir}/wine-prefix teardown ${prefix} ${layout} ${wine})
-  set_tests_properties(${group}.prefix.setup PROPERTIES
-                       FIXTURES_SETUP ${group}_prefix TIMEOUT 600)
-  set_tests_properties(${group}.prefix.teardown PROPERTIES
-                       FIXTURES_CLEANUP ${group}_prefix)
-  foreach(case IN LISTS ARGN)
-    add_test(NAME ${group}.${case}
-             COMMAND ${e2e_dir}/wine-run env WINEDEBUG=-all
-                     WINEPREFIX=${prefix} ${wine} $<TARGET_FILE:e2e> ${case})
-    set_tests_properties(${group}.${case} PROPERTIES
-                         FIXTURES_REQUIRED ${group}_prefix
-                         RESOURCE_LOCK ${group}_prefix
-                         TIMEOUT 300)
-    # Wine takes its ANSI code page from the Unix locale's character type,
-    # and the input language from its messages' language; and it names
-    # files on the Unix side in the locale's character set. So each case
-    # sets the locale it needs, whatever the caller has (often none, which
-    # gives file names of ASCII alone): UTF-8 and code page 1252, unless
-    # the case is about another.
-    set_tests_properties(${group}.${case} PROPERTIES
-                         ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8")
-    if(case MATCHES "^cp932_")
-      set_tests_properties(${group}.${case} PROPERTIES
-                           ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8")
-    elseif(case MATCHES "^input_language_")
-      set_tests_properties(${group}.${case} PROPERTIES ENVIRONMENT
-                           "LANG=C.UTF-8;LC_ALL=;LC_MESSAGES=ja_JP.UTF-8")
-    endif()
-  endforeach()
-endfunction()
+# The cases are what e2e.exe --list prints, run under Wine once e2e.exe is
+# built; ctest registers a test for each from that list (e2e-cases.cmake,
+# read whenever ctest runs), so a case added to the program is a test at
+# once and none is lost to a pattern.
+if(TORNQUIL_32BIT)
+  set(list_layout win32)
+else()
+  set(list_layout win64)
+endif()
+option(TORNQUIL_LIST_CASES "List the end-to-end cases once e2e.exe is built" ON)
+if(TORNQUIL_LIST_CASES)
+  add_custom_command(TARGET e2e POST_BUILD
+    COMMAND ${e2e_dir}/list-cases ${CMAKE_BINARY_DIR}/e2e-cases.txt
+            ${list_layout} $<TARGET_FILE:e2e> ${wine}
+    VERBATIM)
+endif()
+set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
+configure_file(${e2e_dir}/cases.cmake.in e2e-cases.cmake @ONLY)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_BINARY_DIR}/e2e-cases.cmake)
 
 add_test(NAME e2e.route COMMAND ${wine_check})
+# The Windows Sandbox file, and run-cases.cmd as a contributor runs it on a
+# disposable Windows, here under Wine in a prefix of their own.
+string(REPLACE "/" "\\" build_on_wine "Z:${CMAKE_BINARY_DIR}")
+add_test(NAME windows.sandbox_file
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wsb-check
+                 ${CMAKE_BINARY_DIR}/tornquil-e2e.wsb ${build_on_wine})
+add_test(NAME windows.run_cases
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-cases-check
+                 ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
+                 ${CMAKE_BINARY_DIR} ${wine})
+set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800)
 if(TORNQUIL_32BIT)
-  e2e_group(e2e win32 ${cases})
   # The same sources built without optimization work too.
   add_test(NAME e2e.debug_build
            COMMAND ${CMAKE_SOURCE_DIR}/tests/debug-check ${CMAKE_SOURCE_DIR}
@@ -129,9 +126,4 @@ if(TORNQUIL_32BIT)
   set_tests_properties(e2e.debug_build PROPERTIES
                        FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix
                        TIMEOUT 600)
-  # The same image on a 64-bit Windows, through WoW64.
-  e2e_group(wow64 win64 found_per_user found_machine_wide found_nowhere
-            earlier_content_gone ${wow64_cases})
-else()
-  e2e_group(e2e win64 ${cases})
 endif()

@@ -42,6 +42,7 @@ EOF
 fake locale <<'EOF'
 echo ja_JP.utf8
 EOF
+fake npm < /dev/null
 fake apt-config <<EOF
 echo "list='$work/etc/sources.list'"
 echo "list_d='$work/etc/sources.list.d/'"
