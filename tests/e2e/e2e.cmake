@@ -2,9 +2,26 @@
 # under Wine, in a fresh prefix made for the test run. The cases and the
 # clipboard viewer are Windows programs of the tests' own, built for the
 # same machine as tornquil.exe and run through Wine as well.
-add_executable(e2e tests/e2e/e2e.cc)
+# The cases' program: a small main, the shared harness, and one file of
+# cases for each subject, run in this order through the list that the
+# build writes from it (subjects.inc), as Wine's conformance tests do.
+set(e2e_subjects lookup clipboard reports image runtime wow64)
+set(e2e_sources tests/e2e/main.cc tests/e2e/harness.cc)
+set(subject_lines "// Made by the build from e2e_subjects in e2e.cmake.\n")
+foreach(subject IN LISTS e2e_subjects)
+  list(APPEND e2e_sources tests/e2e/${subject}.cc)
+  string(APPEND subject_lines "SUBJECT(${subject})\n")
+endforeach()
+file(CONFIGURE OUTPUT e2e-subjects/subjects.inc CONTENT "${subject_lines}")
+add_executable(e2e ${e2e_sources})
+target_include_directories(e2e PRIVATE ${CMAKE_BINARY_DIR}/e2e-subjects)
 add_executable(clipview tests/e2e/clipview.cc)
-target_link_libraries(e2e PRIVATE version)
+target_link_libraries(e2e PRIVATE version ole32)
+# The version the cases expect in the manifest and the version record: the
+# project's own, from the one place it is set.
+target_compile_definitions(e2e PRIVATE
+  TORNQUIL_VERSION="${PROJECT_VERSION}"
+  TORNQUIL_VERSION_NUMBERS=${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK})
 foreach(helper e2e clipview)
   target_compile_options(${helper} PRIVATE -Wall -Wextra)
   target_link_options(${helper} PRIVATE -static)
@@ -117,6 +134,10 @@ add_test(NAME windows.run_cases
                  ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
                  ${CMAKE_BINARY_DIR} ${wine})
 set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800)
+# The manifest the build wrote (which the manifest case finds, byte for
+# byte, in the image) is well-formed XML to libxml2 as well as to XmlLite.
+add_test(NAME image.manifest_xml
+         COMMAND xmllint --noout ${CMAKE_BINARY_DIR}/tornquil.manifest)
 if(TORNQUIL_32BIT)
   # The same sources built without optimization work too.
   add_test(NAME e2e.debug_build

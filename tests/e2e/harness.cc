@@ -1,0 +1,369 @@
+// The end-to-end cases' shared helpers (harness.h).
+#include "harness.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace e2e {
+
+namespace {
+
+// Functions that only newer Windows has (XP x64 and Vista, XP SP2), looked
+// up when a case needs them, so that e2e.exe starts on older Windows too.
+template <typename Function>
+Function Newer(const char* dll, const char* name) {
+  const HMODULE module = GetModuleHandleA(dll);
+  return module ? reinterpret_cast<Function>(
+                      reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
+}
+
+// Appends what |pipe| holds now, without waiting for more.
+void Drain(HANDLE pipe, std::string& text) {
+  char chunk[4096];
+  DWORD available = 0, got = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) &&
+         available > 0 &&
+         ReadFile(pipe, chunk, available < sizeof chunk ? available : sizeof chunk,
+                  &got, nullptr) &&
+         got > 0)
+    text.append(chunk, got);
+}
+
+}  // namespace
+
+bool IsWow64() {
+  const auto is_wow64 = Newer<BOOL(WINAPI*)(HANDLE, PBOOL)>(
+      "kernel32.dll", "IsWow64Process");
+  BOOL wow64 = FALSE;
+  return is_wow64 && is_wow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
+LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view) {
+  const auto delete_key = Newer<LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD)>(
+      "advapi32.dll", "RegDeleteKeyExA");
+  return delete_key ? delete_key(root, path, view, 0) : ERROR_NOT_SUPPORTED;
+}
+
+int failures = 0;
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char escaped[8];
+    if (c >= 0x20 && c < 0x7F && c != '\\')
+      out += static_cast<char>(c);
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c), out += escaped;
+  }
+  return '"' + out + '"';
+}
+
+std::string From(const std::string& text, std::size_t at) {
+  return at < text.size() ? text.substr(at) : std::string();
+}
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) {
+    std::printf("FAILED: %s\n", what.c_str());
+    ++failures;
+  }
+}
+
+void CheckEqual(const std::string& actual, const std::string& expected,
+                const std::string& what) {
+  Check(actual == expected, what + ": got " + Printable(actual) +
+                                ", expected " + Printable(expected));
+}
+
+std::string Beside(const char* name) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.rfind('\\') + 1) + name;
+}
+
+Child Start(const std::string& command_line, const char* directory,
+            bool standard_handles) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE child_in, child_out, child_err;
+  Child child;
+  CreatePipe(&child_in, &child.input, &inherit, 0);
+  CreatePipe(&child.output, &child_out, &inherit, 0);
+  CreatePipe(&child.error, &child_err, &inherit, 0);
+  SetHandleInformation(child.input, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(child.output, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(child.error, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = child_in;
+  startup.hStdOutput = child_out;
+  startup.hStdError = child_err;
+  if (!standard_handles)
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
+  // Wine answers ERROR_INTERNAL_ERROR when the new process died while Wine
+  // itself was setting it up, before any of the program's code ran (seen
+  // once, on a build machine, for the clipboard viewer). That says nothing
+  // about the program, so such a start is tried again, and said.
+  for (int attempt = 1;; ++attempt) {
+    std::vector<char> line(command_line.begin(), command_line.end());
+    line.push_back('\0');
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr,
+                       standard_handles, 0, nullptr, directory, &startup,
+                       &child.process))
+      break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      std::printf("cannot start %s (error %lu)\n", command_line.c_str(),
+                  error);
+      std::exit(1);
+    }
+    std::printf("note: Wine could not set up %s (error %lu); starting it "
+                "again\n", command_line.c_str(), error);
+  }
+  CloseHandle(child_in);
+  CloseHandle(child_out);
+  CloseHandle(child_err);
+  return child;
+}
+
+std::string ReadLine(HANDLE pipe) {
+  std::string line;
+  char c;
+  DWORD got = 0;
+  while (ReadFile(pipe, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+    line += c;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  return line;
+}
+
+// Reads the child's output until it has ended, then what it left in the
+// pipes. Not until the pipes close: the first window on Wine's desktop
+// starts the desktop's own process with the child's standard error, which
+// it may keep long after the child is gone.
+Outcome Finish(Child& child) {
+  CloseHandle(child.input);
+  Outcome outcome;
+  const DWORD start = GetTickCount();
+  for (bool ended = false; !ended;) {
+    ended = WaitForSingleObject(child.process.hProcess, 1) == WAIT_OBJECT_0;
+    Drain(child.output, outcome.output);
+    Drain(child.error, outcome.error);
+    if (!ended && GetTickCount() - start > 30000) {
+      TerminateProcess(child.process.hProcess, 99);
+      Check(false, "the process did not end within 30 s");
+      break;
+    }
+  }
+  GetExitCodeProcess(child.process.hProcess, &outcome.exit_code);
+  CloseHandle(child.output);
+  CloseHandle(child.error);
+  CloseHandle(child.process.hProcess);
+  CloseHandle(child.process.hThread);
+  return outcome;
+}
+
+Outcome Run(const std::string& command_line, const char* directory) {
+  Child child = Start(command_line, directory);
+  return Finish(child);
+}
+
+Outcome RunTornquil(const char* directory) {
+  return Run('"' + Beside("tornquil.exe") + '"', directory);
+}
+
+Outcome RunRuntimeCheck(const char* what) {
+  return Run('"' + Beside("runtime_check.exe") + "\" " + what);
+}
+
+// A clipboard viewer in MODE (--hold or --cycle) that has said |ready|, so
+// that it is at work before the caller goes on.
+Child StartCompanion(const char* mode, const char* ready) {
+  Child companion = Start('"' + Beside("clipview.exe") + "\" " + mode);
+  CheckEqual(ReadLine(companion.output), ready, std::string("clipview ") + mode);
+  return companion;
+}
+
+// Tells a companion to stop, with a line on its standard input.
+Outcome StopCompanion(Child& companion) {
+  DWORD written;
+  WriteFile(companion.input, "\n", 1, &written, nullptr);
+  return Finish(companion);
+}
+
+void SetValue(HKEY root, const char* key_path, DWORD type,
+              const std::string& bytes, REGSAM view) {
+  HKEY key;
+  if (RegCreateKeyExA(root, key_path, 0, nullptr, 0, KEY_ALL_ACCESS | view,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS ||
+      RegSetValueExA(key, "", 0, type,
+                     reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS) {
+    std::printf("cannot write the registry value under %s\n", key_path);
+    std::exit(1);
+  }
+  RegCloseKey(key);
+}
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+void SetUserFolder(const std::string& folder) {
+  SetValue(HKEY_CURRENT_USER, kUserKey, REG_SZ, Sz(folder));
+}
+
+void SetMachineFolder(const std::string& folder) {
+  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_SZ, Sz(folder));
+}
+
+void MakeDirectories(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3); at != std::string::npos;
+       at = path.find('\\', at + 1))
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryA(path.c_str(), nullptr);
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  Check(file != INVALID_HANDLE_VALUE &&
+            WriteFile(file, text.data(), static_cast<DWORD>(text.size()),
+                      &written, nullptr) &&
+            written == text.size(),
+        "writing " + path);
+  CloseHandle(file);
+}
+
+// The whole file, or nothing when it cannot be read.
+std::string ReadFileText(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  while (file != INVALID_HANDLE_VALUE &&
+         ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    text.append(chunk, got);
+  CloseHandle(file);
+  return text;
+}
+
+std::string ReaderFolder(const std::string& name) {
+  const std::string folder = std::string(kRoot) + '\\' + name;
+  MakeDirectories(folder);
+  WriteFileText(folder + "\\AcroRd32.exe", "MZ");
+  return folder;
+}
+
+std::string ShortOf(const std::string& path) {
+  char buffer[4096];
+  const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  Check(length > 0 && length < sizeof buffer, "short form of " + path);
+  return std::string(buffer, length < sizeof buffer ? length : 0);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION info[2];
+  const std::string paths[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    const HANDLE file = CreateFileA(paths[i].c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandle(file, &info[i]))
+      return false;
+    CloseHandle(file);
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
+         info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+ClipboardView ViewClipboard() {
+  const Outcome shown = Run('"' + Beside("clipview.exe") + '"');
+  ClipboardView view;
+  const std::size_t text_at = shown.output.find("\ntext:");
+  if (shown.exit_code != 0 || shown.output.compare(0, 8, "formats:") != 0 ||
+      text_at == std::string::npos) {
+    Check(false, "clipview answered " + Printable(shown.output + shown.error));
+    return view;
+  }
+  unsigned value;
+  int used;
+  for (const char* at = shown.output.c_str() + 8;
+       at < shown.output.c_str() + text_at &&
+       std::sscanf(at, " %u%n", &value, &used) == 1;
+       at += used)
+    view.formats.push_back(value);
+  for (const char* at = shown.output.c_str() + text_at + 6;
+       std::sscanf(at, " %2x%n", &value, &used) == 1; at += used)
+    view.text += static_cast<char>(value);
+  const std::size_t unicode_at = shown.output.find("\nunicode:");
+  for (const char* at = shown.output.c_str() + unicode_at + 9;
+       unicode_at != std::string::npos &&
+       std::sscanf(at, " %4x%n", &value, &used) == 1;
+       at += used)
+    view.unicode += static_cast<wchar_t>(value);
+  const std::size_t locale_at = shown.output.find("\nlocale:");
+  if (locale_at != std::string::npos)
+    std::sscanf(shown.output.c_str() + locale_at + 8, " %lx", &view.locale);
+  return view;
+}
+
+bool DerivedFromText(UINT format) {
+  return format == CF_TEXT || format == CF_OEMTEXT ||
+         format == CF_UNICODETEXT || format == CF_LOCALE;
+}
+
+void CheckLine(const std::string& expected_line) {
+  const ClipboardView view = ViewClipboard();
+  CheckEqual(view.text, expected_line + '\0', "CF_TEXT block");
+  for (UINT format : view.formats)
+    Check(DerivedFromText(format),
+          "format " + std::to_string(format) + " beside the line");
+}
+
+void PutOnClipboard(UINT format, const std::string& bytes) {
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                      GetModuleHandleA(nullptr), nullptr);
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  // Patient, since a companion may hold the clipboard for a moment.
+  bool opened = false;
+  for (int attempt = 0; attempt < 200 && !opened; ++attempt) {
+    opened = OpenClipboard(window);
+    if (!opened)
+      Sleep(5);
+  }
+  if (!opened || !EmptyClipboard() || !SetClipboardData(format, block)) {
+    std::printf("cannot arrange the clipboard (error %lu)\n", GetLastError());
+    std::exit(1);
+  }
+  CloseClipboard();
+  DestroyWindow(window);
+}
+
+void CheckRanClean(const Outcome& outcome) {
+  Check(outcome.exit_code == 0,
+        "exit status " + std::to_string(outcome.exit_code));
+  CheckEqual(outcome.output + outcome.error, "", "output of the run");
+}
+
+void CheckFailedRun(const Outcome& outcome, const std::string& report) {
+  Check(outcome.exit_code == 1,
+        "exit status " + std::to_string(outcome.exit_code));
+  Check(outcome.error.compare(0, report.size(), report) == 0 &&
+            outcome.error.find('\n') == outcome.error.size() - 1,
+        "one report on standard error, got " + Printable(outcome.error));
+  CheckEqual(outcome.output, "", "standard output");
+}
+
+}  // namespace e2e

@@ -1,0 +1,144 @@
+// What every subject of the end-to-end cases shares: the check vocabulary
+// (Check, CheckEqual; a case passes when no check failed), starting
+// processes and reading what they said, arranging the registry, files and
+// clipboard, and the table of cases that each subject file hands to main.
+#ifndef TORNQUIL_TESTS_E2E_HARNESS_H_
+#define TORNQUIL_TESTS_E2E_HARNESS_H_
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace e2e {
+
+const char kHead[] = "tornquil = ";
+const char kUserKey[] = "Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath";
+const char kMachineKey[] =
+    "SOFTWARE\\Classes\\Software\\Adobe\\AcrobatReader\\InstallPath";
+// The cases' own folder, and their key (in both registry views).
+const char kRoot[] = "C:\\tornquil e2e";
+const char kOwnKey[] = "SOFTWARE\\tornquil e2e";
+// Made by the test harness in each Wine prefix it makes for the cases.
+const char kHarnessMarker[] = "C:\\tornquil-e2e.prefix";
+
+// --- checks ----------------------------------------------------------------
+extern int failures;  // checks failed so far
+void Check(bool ok, const std::string& what);
+void CheckEqual(const std::string& actual, const std::string& expected,
+                const std::string& what);
+// |bytes| in quotes, with anything but printable ASCII as \xNN.
+std::string Printable(const std::string& bytes);
+// |text| from |at| on; empty, rather than an exception, when it is shorter.
+std::string From(const std::string& text, std::size_t at);
+
+// --- newer Windows ---------------------------------------------------------
+bool IsWow64();
+LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view);
+
+// --- processes -------------------------------------------------------------
+// |name| in the folder of e2e.exe, where the build puts every program.
+std::string Beside(const char* name);
+
+struct Child {
+  PROCESS_INFORMATION process{};
+  HANDLE input = nullptr;   // our end of its standard input
+  HANDLE output = nullptr;  // our end of its standard output
+  HANDLE error = nullptr;   // our end of its standard error
+};
+
+struct Outcome {
+  DWORD exit_code = 0;
+  std::string output;
+  std::string error;
+};
+
+// Without |standard_handles| the child gets none, as a program started from
+// Explorer or a shortcut.
+Child Start(const std::string& command_line, const char* directory = nullptr,
+            bool standard_handles = true);
+std::string ReadLine(HANDLE pipe);
+Outcome Finish(Child& child);
+Outcome Run(const std::string& command_line, const char* directory = nullptr);
+Outcome RunTornquil(const char* directory = nullptr);
+Outcome RunRuntimeCheck(const char* what);
+// A clipboard viewer in MODE (--hold or --cycle) that has said |ready|.
+Child StartCompanion(const char* mode, const char* ready);
+Outcome StopCompanion(Child& companion);
+
+// --- registry --------------------------------------------------------------
+// |view| is 0 for the program's own registry view, or KEY_WOW64_64KEY.
+void SetValue(HKEY root, const char* key_path, DWORD type,
+              const std::string& bytes, REGSAM view = 0);
+std::string Sz(const std::string& text);
+void SetUserFolder(const std::string& folder);
+void SetMachineFolder(const std::string& folder);
+
+// --- files -----------------------------------------------------------------
+void MakeDirectories(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+std::string ReadFileText(const std::string& path);
+// A folder of this case's own, holding AcroRd32.exe.
+std::string ReaderFolder(const std::string& name);
+std::string ShortOf(const std::string& path);
+bool SameFile(const std::string& a, const std::string& b);
+
+// --- clipboard -------------------------------------------------------------
+struct ClipboardView {
+  std::vector<UINT> formats;
+  std::string text;        // the CF_TEXT block, terminator included
+  std::wstring unicode;    // CF_UNICODETEXT, up to its terminator
+  DWORD locale = 0;        // CF_LOCALE, 0 when there is none
+};
+
+ClipboardView ViewClipboard();
+// Formats that Windows derives from CF_TEXT by itself.
+bool DerivedFromText(UINT format);
+void CheckLine(const std::string& expected_line);
+void PutOnClipboard(UINT format, const std::string& bytes);
+void CheckRanClean(const Outcome& outcome);
+// Exit status 1, nothing on standard output and one report on standard
+// error that begins with |report|.
+void CheckFailedRun(const Outcome& outcome, const std::string& report);
+
+// --- cases and subjects ----------------------------------------------------
+struct Case {
+  const char* name;
+  void (*run)();
+};
+
+// Runs the row of |table| called |name|; false when there is none.
+template <typename Row, std::size_t N>
+bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
+  for (const Row& row : table) {
+    if (std::strcmp(name, row.name) == 0) {
+      run(row);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename Row, std::size_t N>
+void AppendNames(const Row (&table)[N], std::vector<std::string>& names) {
+  for (const Row& row : table)
+    names.push_back(row.name);
+}
+
+// One file of cases: its table of cases, and for a subject with tables of
+// rows of its own, what names them and runs the row of a name (false when
+// there is none).
+struct Subject {
+  const char* name;
+  const Case* cases;
+  std::size_t count;
+  void (*list_rows)(std::vector<std::string>& names);
+  bool (*run_row)(const char* name);
+};
+
+}  // namespace e2e
+
+#endif  // TORNQUIL_TESTS_E2E_HARNESS_H_

@@ -1,0 +1,197 @@
+// How a failed run reports itself and how scripts wait for the program: a
+// message box without standard handles, a file with standard error
+// redirected, the README's batch file, and start /wait at a prompt.
+#include "harness.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// Started without standard handles, as from Explorer, a run that fails
+// shows its report in a message box titled "tornquil" rather than nowhere.
+struct BoxSearch {
+  DWORD process;
+  HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM search_address) {
+  BoxSearch& search = *reinterpret_cast<BoxSearch*>(search_address);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char title[16] = "";
+  GetWindowTextA(window, title, sizeof title);
+  if ((search.process && process != search.process) ||
+      std::strcmp(title, "tornquil") != 0)
+    return TRUE;
+  search.box = window;
+  return FALSE;
+}
+
+BOOL CALLBACK CollectText(HWND window, LPARAM texts_address) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  *reinterpret_cast<std::string*>(texts_address) += std::string(text) + '|';
+  return TRUE;
+}
+
+// The message box titled "tornquil" that |process_id| (0: any process)
+// shows, looked for until it shows or |process| ends (30 s at most); null
+// when none showed.
+HWND FindBoxOf(HANDLE process, DWORD process_id) {
+  BoxSearch search{process_id, nullptr};
+  for (int wait = 0; wait < 600 && !search.box; ++wait) {
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    if (!search.box && WaitForSingleObject(process, 50) == WAIT_OBJECT_0)
+      break;
+  }
+  return search.box;
+}
+
+void ReportInMessageBox() {
+  SetUserFolder(ReaderFolder("message box"));
+  Child holder = StartCompanion("--hold", "held");
+  Child run = Start('"' + Beside("tornquil.exe") + '"', nullptr, false);
+  BoxSearch search{run.process.dwProcessId,
+                   FindBoxOf(run.process.hProcess, run.process.dwProcessId)};
+  std::string texts;
+  if (search.box) {
+    EnumChildWindows(search.box, CollectText,
+                     reinterpret_cast<LPARAM>(&texts));
+    PostMessageA(search.box, WM_COMMAND, IDOK, 0);
+  }
+  const Outcome outcome = Finish(run);
+  StopCompanion(holder);
+  Check(search.box != nullptr, "a message box titled \"tornquil\"");
+  Check(texts.find("tornquil: cannot open the clipboard (Windows error ") !=
+            std::string::npos,
+        "the report in the box, whose texts were " + Printable(texts));
+  Check(outcome.exit_code == 1,
+        "exit status " + std::to_string(outcome.exit_code));
+}
+
+// Started with standard error redirected to a file and nothing else (as
+// "2> file" from an unattended script does), a run that fails leaves its
+// report in the file and shows no message box, which would wait for a
+// click.
+void ReportToARedirectedFile() {
+  SetUserFolder(ReaderFolder("redirected"));
+  const std::string path = std::string(kRoot) + "\\report.txt";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                  &inherit, CREATE_ALWAYS, 0, nullptr);
+  Check(file != INVALID_HANDLE_VALUE, "a file for the report");
+  Child holder = StartCompanion("--hold", "held");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = file;
+  std::string line = '"' + Beside("tornquil.exe") + '"';
+  PROCESS_INFORMATION run{};
+  Check(CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &run),
+        "tornquil.exe starts");
+  CloseHandle(file);
+  const HWND box = run.hProcess ? FindBoxOf(run.hProcess, run.dwProcessId)
+                                : nullptr;
+  if (box)
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  DWORD exit_code = 0;
+  if (run.hProcess) {
+    WaitForSingleObject(run.hProcess, 30000);
+    GetExitCodeProcess(run.hProcess, &exit_code);
+    CloseHandle(run.hProcess);
+    CloseHandle(run.hThread);
+  }
+  StopCompanion(holder);
+  Check(box == nullptr, "no message box");
+  Check(exit_code == 1, "exit status " + std::to_string(exit_code));
+  CheckEqual(ReadFileText(path),
+             "tornquil: cannot open the clipboard (Windows error 5)\n",
+             "the file");
+}
+
+// The README's batch file (examples\tornquil.cmd), run by cmd as a script
+// is: it waits for tornquil.exe and stops with its report when it fails,
+// without a message box.
+void BatchExample() {
+  const std::string folder = ReaderFolder("batch example");
+  SetUserFolder(folder);
+  const std::string command =
+      "cmd /c \"" + Beside("tornquil.cmd") + '"';
+  Outcome found = Run(command, Beside("").c_str());
+  Check(found.exit_code == 0, "found: exit status " +
+                                  std::to_string(found.exit_code));
+  CheckEqual(found.output,
+             "tornquil.exe has left its line on the clipboard\r\n",
+             "found: output");
+  CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
+
+  Child holder = StartCompanion("--hold", "held");
+  Outcome held = Run(command, Beside("").c_str());
+  StopCompanion(holder);
+  Check(held.exit_code == 1, "clipboard held: exit status " +
+                                 std::to_string(held.exit_code));
+  CheckEqual(held.output,
+             "tornquil: cannot open the clipboard (Windows error 5)\n",
+             "clipboard held: output");
+}
+
+// At a prompt, "start /wait" waits for tornquil.exe and sets ERRORLEVEL
+// from its exit status: the clipboard holds the line at once after it,
+// and a run that failed (its report in a message box, as "start" gives it
+// no standard error) leaves ERRORLEVEL 1.
+void StartWaitAtAPrompt() {
+  const std::string folder = ReaderFolder("start wait");
+  SetUserFolder(folder);
+  const std::string script = std::string(kRoot) + "\\start wait.cmd";
+  WriteFileText(script,
+                "@echo off\r\n"
+                "cmd /c exit 7\r\n"
+                "start /wait tornquil.exe\r\n"
+                "echo ERRORLEVEL %ERRORLEVEL%\r\n"
+                "clipview.exe\r\n");
+  const std::string command = "cmd /c \"" + script + '"';
+
+  Child holder = StartCompanion("--hold", "held");
+  Child failing = Start(command, Beside("").c_str());
+  const HWND box = FindBoxOf(failing.process.hProcess, 0);
+  if (box)
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  const Outcome failed = Finish(failing);
+  StopCompanion(holder);
+  Check(box != nullptr, "clipboard held: the report in a message box");
+  Check(failed.output.compare(0, 14, "ERRORLEVEL 1\r\n") == 0,
+        "clipboard held: ERRORLEVEL 1, got " + Printable(failed.output));
+
+  const Outcome outcome = Run(command, Beside("").c_str());
+  std::string hex;
+  for (unsigned char c : kHead + ShortOf(folder + "\\AcroRd32.exe")) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, " %02x", c);
+    hex += byte;
+  }
+  Check(outcome.output.compare(0, 14, "ERRORLEVEL 0\r\n") == 0,
+        "ERRORLEVEL from tornquil.exe's exit status, got " +
+            Printable(outcome.output));
+  Check(outcome.output.find("text:" + hex + " 00") != std::string::npos,
+        "the line on the clipboard right after start /wait, got " +
+            Printable(outcome.output));
+}
+
+const Case kCases[] = {
+    {"report_in_message_box", ReportInMessageBox},
+    {"report_to_a_redirected_file", ReportToARedirectedFile},
+    {"batch_example", BatchExample},
+    {"start_wait_at_a_prompt", StartWaitAtAPrompt},
+};
+
+}  // namespace
+
+extern const Subject reports_subject = {
+    "reports", kCases, std::size(kCases), nullptr, nullptr};
+
+}  // namespace e2e
