@@ -32,6 +32,7 @@ gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 # a table of sample files, never the machine's own.
 add_test(NAME scripts.apt_sources
   COMMAND ${CMAKE_SOURCE_DIR}/tests/apt-sources-check)
+set_tests_properties(scripts.apt_sources PROPERTIES SKIP_RETURN_CODE 77)
 # The workflow that runs the end-to-end cases on a hosted Windows runner,
 # through a linter for its kind of file.
 add_test(NAME workflow.lint
@@ -44,4 +45,5 @@ add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme-check)
 foreach(script install_deps in_debian run test)
   add_test(NAME scripts.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
+  set_tests_properties(scripts.${script} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()

@@ -12,6 +12,15 @@ PATH=$work/bin:$PATH
 export PATH
 passed=0 failed=0
 
+# need_archive: $archive, the address that sample apt sources name, this
+# machine's own, so that none is written here; skips where there is none.
+need_archive() {
+  archive=$("$here/tests/scripts/machine-archive") || {
+    echo "skipped: this machine's apt sources name no archive"
+    exit 77
+  }
+}
+
 # fake NAME < BODY: a stand-in command NAME, a shell script.
 fake() {
   { echo '#!/bin/sh'; cat; } > "$work/bin/$1"

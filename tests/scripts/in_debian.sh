@@ -8,6 +8,7 @@
 # output and only root may read it, and other users cannot reach the root.
 set -u
 . "$(dirname "$0")/harness.sh"
+need_archive
 checkout scripts/in-debian
 # One folder deeper, so that a name that climbs out of build/debian stays
 # inside the test's own folder.
@@ -15,9 +16,9 @@ mkdir "$work/x"
 mv "$work/checkout" "$work/x/checkout"
 checkout=$work/x/checkout
 : > "$checkout/marker"
-cat > "$checkout/scripts/debian-mirror" <<'EOF2'
+cat > "$checkout/scripts/debian-mirror" <<EOF2
 #!/bin/sh
-echo http://mirror.invalid/debian
+echo $archive
 EOF2
 chmod +x "$checkout/scripts/debian-mirror"
 mkdir -p "$work/debootstrap/scripts"

@@ -10,15 +10,16 @@
 # changed but /etc/os-release, which is only read.
 set -u
 . "$(dirname "$0")/harness.sh"
+need_archive
 . /etc/os-release
 release=$VERSION_CODENAME
-mirror=http://mirror.invalid/debian
+mirror=$archive
 log=$work/log
 mkdir -p "$work/etc/sources.list.d"
 echo "deb $mirror $release main" > "$work/etc/sources.list"
-echo "deb http://vendor.invalid/apt stable main" \
+echo "deb $mirror-vendor stable main" \
   > "$work/etc/sources.list.d/vendor.list"
-printf 'Types: deb\nURIs: http://other.invalid/apt\nSuites: stable\nComponents: main\n' \
+printf 'Types: deb\nURIs: %s-other\nSuites: stable\nComponents: main\n' "$mirror" \
   > "$work/etc/sources.list.d/other.sources"
 
 fake id <<'EOF'
