@@ -43,17 +43,17 @@ add_dependencies(e2e tornquil clipview runtime_check)
 configure_file(${CMAKE_SOURCE_DIR}/tests/windows/run-cases.cmd run-cases.cmd
                NEWLINE_STYLE CRLF)
 if(CMAKE_HOST_WIN32)
-  file(TO_NATIVE_PATH "${CMAKE_BINARY_DIR}" TORNQUIL_WSB_BUILD)
+  file(TO_NATIVE_PATH "${CMAKE_BINARY_DIR}" build_on_windows)
 else()
-  string(REPLACE "/" "\\" TORNQUIL_WSB_BUILD "Z:${CMAKE_BINARY_DIR}")
+  string(REPLACE "/" "\\" build_on_windows "Z:${CMAKE_BINARY_DIR}")
 endif()
-set(TORNQUIL_WSB_RESULTS "${TORNQUIL_WSB_BUILD}\\sandbox-results")
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sandbox-results)
-foreach(path TORNQUIL_WSB_BUILD TORNQUIL_WSB_RESULTS)
-  string(REPLACE "&" "&amp;" ${path} "${${path}}")
-  string(REPLACE "<" "&lt;" ${path} "${${path}}")
-  string(REPLACE ">" "&gt;" ${path} "${${path}}")
+foreach(path BUILD RESULTS)
+  string(REPLACE "&" "&amp;" TORNQUIL_WSB_${path} "${build_on_windows}")
+  string(REPLACE "<" "&lt;" TORNQUIL_WSB_${path} "${TORNQUIL_WSB_${path}}")
+  string(REPLACE ">" "&gt;" TORNQUIL_WSB_${path} "${TORNQUIL_WSB_${path}}")
 endforeach()
+string(APPEND TORNQUIL_WSB_RESULTS "\\sandbox-results")
 configure_file(${CMAKE_SOURCE_DIR}/tests/windows/tornquil-e2e.wsb.in
                tornquil-e2e.wsb @ONLY)
 # The README's batch file, beside the programs, as a Windows user keeps it.
@@ -125,10 +125,9 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
 add_test(NAME e2e.route COMMAND ${wine_check})
 # The Windows Sandbox file, and run-cases.cmd as a contributor runs it on a
 # disposable Windows, here under Wine in a prefix of their own.
-string(REPLACE "/" "\\" build_on_wine "Z:${CMAKE_BINARY_DIR}")
 add_test(NAME windows.sandbox_file
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wsb-check
-                 ${CMAKE_BINARY_DIR}/tornquil-e2e.wsb ${build_on_wine})
+                 ${CMAKE_BINARY_DIR}/tornquil-e2e.wsb ${build_on_windows})
 add_test(NAME windows.run_cases
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-cases-check
                  ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
