@@ -28,22 +28,28 @@ target_link_libraries(tornquil_tests PRIVATE
   tornquil_logic platform_host GTest::gtest_main)
 gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 
+# The shell checks: each exits 77 when it cannot do its work here (and
+# says why), which ctest shows as Skipped, never Passed.
 # The apt sources that the package step derives the backports entry from:
 # a table of sample files, never the machine's own.
 add_test(NAME scripts.apt_sources
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/apt-sources-check)
-set_tests_properties(scripts.apt_sources PROPERTIES SKIP_RETURN_CODE 77)
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/apt_sources.sh)
 # The workflow that runs the end-to-end cases on a hosted Windows runner,
 # through a linter for its kind of file.
 add_test(NAME workflow.lint
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow-check ${CMAKE_BINARY_DIR}/tools)
-set_tests_properties(workflow.lint PROPERTIES SKIP_RETURN_CODE 77)
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/lint ${CMAKE_BINARY_DIR}/tools)
 # The README shows the examples that the end-to-end tests run.
-add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme-check)
+add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme/examples)
+# Every shell script of the project through ShellCheck.
+add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
 # The README's scripts, each in a folder of its own, against stand-ins for
 # whatever would change the machine.
-foreach(script install_deps in_debian run test)
+foreach(script install_deps in_debian in_debian_root run test release
+               bench_run)
   add_test(NAME scripts.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
-  set_tests_properties(scripts.${script} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
+set_tests_properties(scripts.apt_sources workflow.lint readme.examples
+  lint.shellcheck scripts.install_deps scripts.in_debian scripts.in_debian_root
+  scripts.run scripts.test scripts.release scripts.bench_run
+  PROPERTIES SKIP_RETURN_CODE 77)

@@ -86,12 +86,12 @@ add_executable(floor WIN32 bench/floor.cc)
 target_compile_options(floor PRIVATE -Wall -Wextra)
 tornquil_program_flags(floor)
 
-include(tests/e2e/e2e.cmake)
 
-# The release: tornquil.exe as built, a read-me for Windows users and what
-# built it (both with CRLF line ends), and the sums of all three, zipped by
-# `cpack --preset win32`.
+# The release: tornquil.exe as built, a read-me for Windows users, the
+# licence and what built it (all three with CRLF line ends), and the sums
+# of all four, zipped by `cpack --preset win32`.
 configure_file(res/README.txt.in README.txt NEWLINE_STYLE CRLF @ONLY)
+configure_file(LICENSE LICENSE.txt NEWLINE_STYLE CRLF @ONLY)
 if(TORNQUIL_32BIT)
   set(toolchain_packages g++-mingw-w64-i686-win32,binutils-mingw-w64-i686)
 else()
@@ -109,15 +109,16 @@ add_custom_command(
 add_custom_command(
   OUTPUT SHA256SUMS
   COMMAND ${CMAKE_COMMAND} -D DIR=${CMAKE_BINARY_DIR}
-          -D FILES=$<TARGET_FILE_NAME:tornquil>,README.txt,BUILDINFO.txt
+          -D FILES=$<TARGET_FILE_NAME:tornquil>,README.txt,LICENSE.txt,BUILDINFO.txt
           -P ${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake
-  DEPENDS tornquil ${CMAKE_BINARY_DIR}/README.txt
+  DEPENDS tornquil ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
           ${CMAKE_BINARY_DIR}/BUILDINFO.txt
           ${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
 add_custom_target(release_files ALL DEPENDS SHA256SUMS)
 install(FILES $<TARGET_FILE:tornquil> ${CMAKE_BINARY_DIR}/README.txt
+              ${CMAKE_BINARY_DIR}/LICENSE.txt
               ${CMAKE_BINARY_DIR}/BUILDINFO.txt ${CMAKE_BINARY_DIR}/SHA256SUMS
         DESTINATION .)
 if(TORNQUIL_32BIT)
@@ -131,3 +132,24 @@ set(CPACK_PACKAGE_FILE_NAME
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 include(CPack)
+
+# The release's tests, on Linux: the zip as CPack makes it; the image's
+# headers, imports and instructions; and the same bytes from clean builds.
+if(CMAKE_HOST_UNIX)
+  enable_testing()
+  add_test(NAME release.zip
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/release/zip ${CMAKE_BINARY_DIR})
+  if(TORNQUIL_32BIT)
+    add_test(NAME pe.headers
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/pe/headers ${CMAKE_OBJDUMP}
+                     $<TARGET_FILE:tornquil>)
+    add_test(NAME release.same_bytes
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/release/same_bytes
+                     ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tornquil>
+                     ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
+                     ${CMAKE_OBJDUMP})
+    set_tests_properties(release.same_bytes PROPERTIES TIMEOUT 600)
+  endif()
+endif()
+
+include(tests/e2e/e2e.cmake)

@@ -168,11 +168,12 @@ void ClipboardOwnerAndMemory() {
 }
 
 const Case kCases[] = {
-    {"earlier_content_gone", EarlierContentGone},
+    {"earlier_content_gone", EarlierContentGone, Needs::kNothing, true},
     {"clipboard_held_by_another", ClipboardHeldByAnother},
     {"contention", Contention},
     {"clipboard_refusal_ends_the_run", ClipboardRefusalEndsTheRun},
-    {"input_language_japanese", InputLanguageOtherThanTheCodePage},
+    {"input_language_japanese", InputLanguageOtherThanTheCodePage,
+     Needs::kJapaneseInput},
     {"clipboard_step_failures", ClipboardStepFailures},
     {"clipboard_owner_and_memory", ClipboardOwnerAndMemory},
 };

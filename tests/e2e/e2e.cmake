@@ -16,13 +16,17 @@ file(CONFIGURE OUTPUT e2e-subjects/subjects.inc CONTENT "${subject_lines}")
 add_executable(e2e ${e2e_sources})
 target_include_directories(e2e PRIVATE ${CMAKE_BINARY_DIR}/e2e-subjects)
 add_executable(clipview tests/e2e/clipview.cc)
+# Stands in for e2e.exe in the tests of run-cases.cmd's failures.
+add_executable(e2e_standin tests/windows/e2e_standin.cc)
+# std::source_location, for checks that name their file and line.
+set_property(TARGET e2e PROPERTY CXX_STANDARD 20)
 target_link_libraries(e2e PRIVATE version ole32)
 # The version the cases expect in the manifest and the version record: the
 # project's own, from the one place it is set.
 target_compile_definitions(e2e PRIVATE
   TORNQUIL_VERSION="${PROJECT_VERSION}"
   TORNQUIL_VERSION_NUMBERS=${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK})
-foreach(helper e2e clipview)
+foreach(helper e2e clipview e2e_standin)
   target_compile_options(${helper} PRIVATE -Wall -Wextra)
   target_link_options(${helper} PRIVATE -static)
 endforeach()
@@ -33,7 +37,7 @@ add_executable(runtime_check WIN32 tests/e2e/runtime_check.cc
 target_link_libraries(runtime_check PRIVATE tornquil_logic)
 target_compile_options(runtime_check PRIVATE -Wall -Wextra -fno-builtin)
 tornquil_program_flags(runtime_check)
-add_dependencies(e2e tornquil clipview runtime_check)
+add_dependencies(e2e tornquil clipview runtime_check e2e_standin)
 
 # The cases on a real Windows: run-cases.cmd, with the CR LF line ends that
 # cmd wants, and a Windows Sandbox configuration that runs it at logon with
@@ -68,17 +72,7 @@ endif()
 enable_testing()
 
 set(e2e_dir ${CMAKE_SOURCE_DIR}/tests/e2e)
-add_test(NAME release.zip
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/release-check ${CMAKE_BINARY_DIR})
 if(TORNQUIL_32BIT)
-  add_test(NAME pe.headers
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/pe-check ${CMAKE_OBJDUMP}
-                   $<TARGET_FILE:tornquil>)
-  add_test(NAME release.same_bytes
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/repro-check ${CMAKE_SOURCE_DIR}
-                   $<TARGET_FILE:tornquil> ${CMAKE_CXX_COMPILER}
-                   ${CMAKE_RC_COMPILER} ${CMAKE_OBJDUMP})
-  set_tests_properties(release.same_bytes PROPERTIES TIMEOUT 600)
   # Natively where the kernel runs 32-bit code, else through QEMU; wine32
   # says which, or why neither works.
   execute_process(COMMAND ${e2e_dir}/wine32 --how
@@ -126,10 +120,10 @@ add_test(NAME e2e.route COMMAND ${wine_check})
 # The Windows Sandbox file, and run-cases.cmd as a contributor runs it on a
 # disposable Windows, here under Wine in a prefix of their own.
 add_test(NAME windows.sandbox_file
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wsb-check
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/sandbox_file
                  ${CMAKE_BINARY_DIR}/tornquil-e2e.wsb ${build_on_windows})
 add_test(NAME windows.run_cases
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-cases-check
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run_cases
                  ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
                  ${CMAKE_BINARY_DIR} ${wine})
 set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800)
@@ -137,10 +131,17 @@ set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800)
 # byte, in the image) is well-formed XML to libxml2 as well as to XmlLite.
 add_test(NAME image.manifest_xml
          COMMAND xmllint --noout ${CMAKE_BINARY_DIR}/tornquil.manifest)
+# The harness itself: the list against the sources, verdicts, needs and
+# the marker.
+add_test(NAME e2e.self_test
+         COMMAND ${e2e_dir}/self_test ${CMAKE_BINARY_DIR}/wine-prefix-e2e
+                 ${CMAKE_BINARY_DIR} ${wine})
+set_tests_properties(e2e.self_test PROPERTIES
+                     FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix)
 if(TORNQUIL_32BIT)
   # The same sources built without optimization work too.
   add_test(NAME e2e.debug_build
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/debug-check ${CMAKE_SOURCE_DIR}
+           COMMAND ${e2e_dir}/debug_build ${CMAKE_SOURCE_DIR}
                    ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
                    ${CMAKE_BINARY_DIR}/wine-prefix-e2e ${wine})
   set_tests_properties(e2e.debug_build PROPERTIES

@@ -46,6 +46,7 @@ LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view) {
   return delete_key ? delete_key(root, path, view, 0) : ERROR_NOT_SUPPORTED;
 }
 
+int checks = 0;
 int failures = 0;
 
 std::string Printable(const std::string& bytes) {
@@ -66,17 +67,35 @@ std::string From(const std::string& text, std::size_t at) {
   return at < text.size() ? text.substr(at) : std::string();
 }
 
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::printf("FAILED: %s\n", what.c_str());
-    ++failures;
-  }
+namespace {
+std::vector<std::string> contexts;
+}  // namespace
+
+Context::Context(const std::string& name) { contexts.push_back(name); }
+Context::~Context() { contexts.pop_back(); }
+
+void Check(bool ok, const std::string& what, Where at) {
+  ++checks;
+  if (ok)
+    return;
+  ++failures;
+  // The file's own name: the build hands the compiler whole paths.
+  std::string file = at.file_name();
+  file = file.substr(file.find_last_of("/\\") + 1);
+  std::string context;
+  for (const std::string& name : contexts)
+    context += name + ": ";
+  std::printf("%s:%u: FAILED: %s%s\n", file.c_str(),
+              static_cast<unsigned>(at.line()), context.c_str(),
+              what.c_str());
 }
 
 void CheckEqual(const std::string& actual, const std::string& expected,
-                const std::string& what) {
-  Check(actual == expected, what + ": got " + Printable(actual) +
-                                ", expected " + Printable(expected));
+                const std::string& what, Where at) {
+  Check(actual == expected,
+        what + ": got " + Printable(actual) + ", expected " +
+            Printable(expected),
+        at);
 }
 
 std::string Beside(const char* name) {
@@ -183,9 +202,10 @@ Outcome RunRuntimeCheck(const char* what) {
 
 // A clipboard viewer in MODE (--hold or --cycle) that has said |ready|, so
 // that it is at work before the caller goes on.
-Child StartCompanion(const char* mode, const char* ready) {
+Child StartCompanion(const char* mode, const char* ready, Where at) {
   Child companion = Start('"' + Beside("clipview.exe") + "\" " + mode);
-  CheckEqual(ReadLine(companion.output), ready, std::string("clipview ") + mode);
+  CheckEqual(ReadLine(companion.output), ready, std::string("clipview ") + mode,
+             at);
   return companion;
 }
 
@@ -227,7 +247,8 @@ void MakeDirectories(const std::string& path) {
   CreateDirectoryA(path.c_str(), nullptr);
 }
 
-void WriteFileText(const std::string& path, const std::string& text) {
+void WriteFileText(const std::string& path, const std::string& text,
+                   Where at) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
@@ -235,7 +256,7 @@ void WriteFileText(const std::string& path, const std::string& text) {
             WriteFile(file, text.data(), static_cast<DWORD>(text.size()),
                       &written, nullptr) &&
             written == text.size(),
-        "writing " + path);
+        "writing " + path, at);
   CloseHandle(file);
 }
 
@@ -261,10 +282,10 @@ std::string ReaderFolder(const std::string& name) {
   return folder;
 }
 
-std::string ShortOf(const std::string& path) {
+std::string ShortOf(const std::string& path, Where at) {
   char buffer[4096];
   const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-  Check(length > 0 && length < sizeof buffer, "short form of " + path);
+  Check(length > 0 && length < sizeof buffer, "short form of " + path, at);
   return std::string(buffer, length < sizeof buffer ? length : 0);
 }
 
@@ -285,13 +306,14 @@ bool SameFile(const std::string& a, const std::string& b) {
          info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
-ClipboardView ViewClipboard() {
+ClipboardView ViewClipboard(Where at) {
   const Outcome shown = Run('"' + Beside("clipview.exe") + '"');
   ClipboardView view;
   const std::size_t text_at = shown.output.find("\ntext:");
   if (shown.exit_code != 0 || shown.output.compare(0, 8, "formats:") != 0 ||
       text_at == std::string::npos) {
-    Check(false, "clipview answered " + Printable(shown.output + shown.error));
+    Check(false, "clipview answered " + Printable(shown.output + shown.error),
+          at);
     return view;
   }
   unsigned value;
@@ -321,12 +343,12 @@ bool DerivedFromText(UINT format) {
          format == CF_UNICODETEXT || format == CF_LOCALE;
 }
 
-void CheckLine(const std::string& expected_line) {
-  const ClipboardView view = ViewClipboard();
-  CheckEqual(view.text, expected_line + '\0', "CF_TEXT block");
+void CheckLine(const std::string& expected_line, Where at) {
+  const ClipboardView view = ViewClipboard(at);
+  CheckEqual(view.text, expected_line + '\0', "CF_TEXT block", at);
   for (UINT format : view.formats)
     Check(DerivedFromText(format),
-          "format " + std::to_string(format) + " beside the line");
+          "format " + std::to_string(format) + " beside the line", at);
 }
 
 void PutOnClipboard(UINT format, const std::string& bytes) {
@@ -351,19 +373,20 @@ void PutOnClipboard(UINT format, const std::string& bytes) {
   DestroyWindow(window);
 }
 
-void CheckRanClean(const Outcome& outcome) {
+void CheckRanClean(const Outcome& outcome, Where at) {
   Check(outcome.exit_code == 0,
-        "exit status " + std::to_string(outcome.exit_code));
-  CheckEqual(outcome.output + outcome.error, "", "output of the run");
+        "exit status " + std::to_string(outcome.exit_code), at);
+  CheckEqual(outcome.output + outcome.error, "", "output of the run", at);
 }
 
-void CheckFailedRun(const Outcome& outcome, const std::string& report) {
+void CheckFailedRun(const Outcome& outcome, const std::string& report,
+                    Where at) {
   Check(outcome.exit_code == 1,
-        "exit status " + std::to_string(outcome.exit_code));
+        "exit status " + std::to_string(outcome.exit_code), at);
   Check(outcome.error.compare(0, report.size(), report) == 0 &&
             outcome.error.find('\n') == outcome.error.size() - 1,
-        "one report on standard error, got " + Printable(outcome.error));
-  CheckEqual(outcome.output, "", "standard output");
+        "one report on standard error, got " + Printable(outcome.error), at);
+  CheckEqual(outcome.output, "", "standard output", at);
 }
 
 }  // namespace e2e

@@ -1,5 +1,6 @@
 // What every subject of the end-to-end cases shares: the check vocabulary
-// (Check, CheckEqual; a case passes when no check failed), starting
+// (Check, CheckEqual, Context; a case passes when checks ran and none
+// failed, and a failure names its file and line), starting
 // processes and reading what they said, arranging the registry, files and
 // clipboard, and the table of cases that each subject file hands to main.
 #ifndef TORNQUIL_TESTS_E2E_HARNESS_H_
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,23 @@ const char kOwnKey[] = "SOFTWARE\\tornquil e2e";
 const char kHarnessMarker[] = "C:\\tornquil-e2e.prefix";
 
 // --- checks ----------------------------------------------------------------
+// Each check records where it stands: a helper that checks for its caller
+// takes |at| and hands it on, so a failure names the case's line.
+using Where = std::source_location;
+extern int checks;    // checks run so far
 extern int failures;  // checks failed so far
-void Check(bool ok, const std::string& what);
+void Check(bool ok, const std::string& what, Where at = Where::current());
 void CheckEqual(const std::string& actual, const std::string& expected,
-                const std::string& what);
+                const std::string& what, Where at = Where::current());
+// Names a stretch of checks ("run 3"): every failure while it lives says
+// so, after the contexts around it.
+class Context {
+ public:
+  explicit Context(const std::string& name);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+};
 // |bytes| in quotes, with anything but printable ASCII as \xNN.
 std::string Printable(const std::string& bytes);
 // |text| from |at| on; empty, rather than an exception, when it is shorter.
@@ -66,7 +81,8 @@ Outcome Run(const std::string& command_line, const char* directory = nullptr);
 Outcome RunTornquil(const char* directory = nullptr);
 Outcome RunRuntimeCheck(const char* what);
 // A clipboard viewer in MODE (--hold or --cycle) that has said |ready|.
-Child StartCompanion(const char* mode, const char* ready);
+Child StartCompanion(const char* mode, const char* ready,
+                     Where at = Where::current());
 Outcome StopCompanion(Child& companion);
 
 // --- registry --------------------------------------------------------------
@@ -79,11 +95,12 @@ void SetMachineFolder(const std::string& folder);
 
 // --- files -----------------------------------------------------------------
 void MakeDirectories(const std::string& path);
-void WriteFileText(const std::string& path, const std::string& text);
+void WriteFileText(const std::string& path, const std::string& text,
+                   Where at = Where::current());
 std::string ReadFileText(const std::string& path);
 // A folder of this case's own, holding AcroRd32.exe.
 std::string ReaderFolder(const std::string& name);
-std::string ShortOf(const std::string& path);
+std::string ShortOf(const std::string& path, Where at = Where::current());
 bool SameFile(const std::string& a, const std::string& b);
 
 // --- clipboard -------------------------------------------------------------
@@ -94,20 +111,32 @@ struct ClipboardView {
   DWORD locale = 0;        // CF_LOCALE, 0 when there is none
 };
 
-ClipboardView ViewClipboard();
+ClipboardView ViewClipboard(Where at = Where::current());
 // Formats that Windows derives from CF_TEXT by itself.
 bool DerivedFromText(UINT format);
-void CheckLine(const std::string& expected_line);
+void CheckLine(const std::string& expected_line, Where at = Where::current());
 void PutOnClipboard(UINT format, const std::string& bytes);
-void CheckRanClean(const Outcome& outcome);
+void CheckRanClean(const Outcome& outcome, Where at = Where::current());
 // Exit status 1, nothing on standard output and one report on standard
 // error that begins with |report|.
-void CheckFailedRun(const Outcome& outcome, const std::string& report);
+void CheckFailedRun(const Outcome& outcome, const std::string& report,
+                    Where at = Where::current());
 
 // --- cases and subjects ----------------------------------------------------
+// What a case needs of the machine beyond Win32 itself: a 32-bit program on
+// 64-bit Windows, the Japanese ANSI code page 932, a Japanese input
+// language on a Western code page, or 8.3 names made on drive C: (hosted
+// runners and Windows Sandbox come with them off).
+enum class Needs { kNothing, kWow64, kCodePage932, kJapaneseInput,
+                   kShortNames };
+
 struct Case {
   const char* name;
   void (*run)();
+  Needs needs = Needs::kNothing;
+  // Runs in the WoW64 group too (a 32-bit build in a 64-bit prefix), for
+  // the main paths.
+  bool also_wow64 = false;
 };
 
 // Runs the row of |table| called |name|; false when there is none.
@@ -122,20 +151,21 @@ bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
   return false;
 }
 
+// Lists every row of |table| as a case that needs |needs|.
 template <typename Row, std::size_t N>
-void AppendNames(const Row (&table)[N], std::vector<std::string>& names) {
+void AppendRows(const Row (&table)[N], Needs needs, std::vector<Case>& cases) {
   for (const Row& row : table)
-    names.push_back(row.name);
+    cases.push_back(Case{row.name, nullptr, needs});
 }
 
 // One file of cases: its table of cases, and for a subject with tables of
-// rows of its own, what names them and runs the row of a name (false when
+// rows of its own, what lists them and runs the row of a name (false when
 // there is none).
 struct Subject {
   const char* name;
   const Case* cases;
   std::size_t count;
-  void (*list_rows)(std::vector<std::string>& names);
+  void (*list_rows)(std::vector<Case>& cases);
   bool (*run_row)(const char* name);
 };
 

@@ -243,19 +243,20 @@ void RunCodePage932Case(const CodePage932Case& c) {
 }
 
 const Case kCases[] = {
-    {"found_per_user", FoundPerUser},
+    {"found_per_user", FoundPerUser, Needs::kNothing, true},
     {"per_user_trailing_separator", PerUserTrailingSeparator},
-    {"found_machine_wide", FoundMachineWide},
-    {"found_nowhere", FoundNowhere},
+    {"found_machine_wide", FoundMachineWide, Needs::kNothing, true},
+    {"found_nowhere", FoundNowhere, Needs::kNothing, true},
     {"directory_bearing_the_name", DirectoryBearingTheName},
     {"integer_is_a_relative_folder", IntegerIsARelativeFolder},
-    {"folder_needing_shortening", FolderNeedingShortening},
+    {"folder_needing_shortening", FolderNeedingShortening,
+     Needs::kShortNames},
     {"read_only_machine_key", ReadOnlyMachineKey},
 };
 
-void ListRows(std::vector<std::string>& names) {
-  AppendNames(kHostileCases, names);
-  AppendNames(kCodePage932Cases, names);
+void ListRows(std::vector<Case>& cases) {
+  AppendRows(kHostileCases, Needs::kNothing, cases);
+  AppendRows(kCodePage932Cases, Needs::kCodePage932, cases);
 }
 
 bool RunRowNamed(const char* name) {

@@ -1,16 +1,25 @@
 // End-to-end cases for tornquil.exe on a real Win32 implementation. Each
 // case arranges the registry, the files and the clipboard, starts
 // tornquil.exe as a process of its own and checks what it left behind.
-//   e2e CASE    runs one case; exit status 0 when it passed, 77 when this
-//               machine lacks what the case needs (it says what)
+//   e2e CASE    runs one case; exit status 0 when it passed: checks ran
+//               and none failed. In a prefix of the harness, which gives
+//               every case what it needs, a machine lacking it fails.
 //   e2e --disposable-machine CASE
 //               the same on a machine that its user declares may be
 //               changed and thrown away (Windows Sandbox, a CI runner, a
-//               virtual machine)
+//               virtual machine); exit status 77 when this machine
+//               lacks what the case needs (it says what)
 //   e2e --list  every case, one a line, with what it needs of the machine
 //               ("needs=wow64", "needs=cp932", "needs=japanese_input")
-// Without the declaration, the cases run only in a Wine prefix that the
-// test harness made (it holds kHarnessMarker); anywhere else the program
+//               and "also=wow64" for a case run in the WoW64 group too
+//   e2e --self-test planted_failure | no_check | hangs
+//               the harness's own proof: a case whose check fails, one
+//               that checks nothing (each must end with status 1), and one
+//               that outlives its time limit (status 124)
+// A case that runs past its time limit ends with status 124.
+// Without the declaration, the cases run only under Wine in a prefix that
+// the test harness made (it holds the file kHarnessMarker); anywhere else
+// the program
 // changes nothing and ends with exit status 3. Nothing is put back: a
 // machine the cases ran on is to be thrown away.
 #include <cstdio>
@@ -35,45 +44,61 @@ const Subject* const kSubjects[] = {
 #undef SUBJECT
 };
 
-// What a case needs of the machine, by its name: a 32-bit program on
-// 64-bit Windows, the Japanese ANSI code page, or a Japanese input
-// language on a Western code page; "" for nothing.
-const char* Needs(const char* name) {
-  if (std::strncmp(name, "wow64_", 6) == 0)
-    return "wow64";
-  if (std::strncmp(name, "cp932_", 6) == 0)
-    return "cp932";
-  if (std::strncmp(name, "input_language_", 15) == 0)
-    return "japanese_input";
+const char* NeedsName(Needs needs) {
+  switch (needs) {
+    case Needs::kWow64:
+      return "wow64";
+    case Needs::kCodePage932:
+      return "cp932";
+    case Needs::kJapaneseInput:
+      return "japanese_input";
+    case Needs::kShortNames:
+      return "short_names";
+    case Needs::kNothing:
+      break;
+  }
   return "";
 }
 
 // Why this machine cannot run a case that needs |needs|; "" when it can.
-std::string Lacks(const std::string& needs) {
-  if (needs == "wow64" && !IsWow64())
+std::string Lacks(Needs needs) {
+  if (needs == Needs::kWow64 && !IsWow64())
     return "needs a 32-bit program on 64-bit Windows";
-  if (needs == "cp932" && GetACP() != 932)
+  if (needs == Needs::kCodePage932 && GetACP() != 932)
     return "needs the Japanese ANSI code page 932, not " +
            std::to_string(GetACP());
-  if (needs == "japanese_input" &&
+  if (needs == Needs::kJapaneseInput &&
       (GetACP() != 1252 ||
        PRIMARYLANGID(LOWORD(GetKeyboardLayout(0))) != LANG_JAPANESE))
     return "needs ANSI code page 1252 with a Japanese input language, not " +
            std::to_string(GetACP()) + " with input " +
            std::to_string(LOWORD(GetKeyboardLayout(0)));
+  if (needs == Needs::kShortNames) {
+    // Whether this volume makes 8.3 names now: a new folder with a long
+    // name, and its short form.
+    const std::string folder = std::string(kRoot) + "\\Long Folder Name";
+    MakeDirectories(folder);
+    char short_form[MAX_PATH] = "";
+    const DWORD length =
+        GetShortPathNameA(folder.c_str(), short_form, sizeof short_form);
+    RemoveDirectoryA(folder.c_str());
+    if (length == 0 || length >= sizeof short_form ||
+        std::string(short_form, length) == folder)
+      return "needs 8.3 names on drive C:, and this volume makes none "
+             "(fsutil 8dot3name query C:)";
+  }
   return "";
 }
 
 // Every case of every subject, in order.
-std::vector<std::string> AllCases() {
-  std::vector<std::string> names;
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
   for (const Subject* subject : kSubjects) {
-    for (std::size_t i = 0; i < subject->count; ++i)
-      names.push_back(subject->cases[i].name);
+    cases.insert(cases.end(), subject->cases, subject->cases + subject->count);
     if (subject->list_rows)
-      subject->list_rows(names);
+      subject->list_rows(cases);
   }
-  return names;
+  return cases;
 }
 
 void RunNamed(const char* name) {
@@ -89,37 +114,112 @@ void RunNamed(const char* name) {
   }
 }
 
+// A case that runs past |time_limit| seconds is ended here, with status
+// 124 and a line that says so, so that a run of many cases goes on after
+// it.
+volatile DWORD time_limit = 280;  // below ctest's 300
+
+DWORD WINAPI Watch(void* name) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < time_limit * 1000)
+    Sleep(100);
+  std::printf("%s: FAILED: timed out after %lu s\n",
+              static_cast<const char*>(name),
+              static_cast<unsigned long>(time_limit));
+  std::fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), 124);
+  return 0;
+}
+
+void WatchTheTime(const char* name) {
+  CloseHandle(CreateThread(nullptr, 0, Watch, const_cast<char*>(name), 0,
+                           nullptr));
+}
+
+// The harness's own cases, which must fail: they are what shows that a
+// failed check, or a case that checked nothing, ends e2e.exe with status
+// 1, and one that hangs with status 124.
+void PlantedFailure() {
+  CheckEqual("got", "expected", "planted");
+}
+
+void NoCheck() {}
+
+void Hangs() {
+  time_limit = 2;
+  Check(true, "started");
+  Sleep(60000);
+}
+
+const Case kSelfTests[] = {
+    {"planted_failure", PlantedFailure},
+    {"no_check", NoCheck},
+    {"hangs", Hangs},
+};
+
+// The harness made this prefix: its marker is a file there, and this is
+// Wine (whose ntdll alone has wine_get_version).
+bool InHarnessPrefix() {
+  const DWORD marker = GetFileAttributesA(kHarnessMarker);
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return marker != INVALID_FILE_ATTRIBUTES &&
+         !(marker & FILE_ATTRIBUTE_DIRECTORY) && ntdll &&
+         GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The verdict on the checks of a case that ran.
+int Verdict(const char* name) {
+  if (checks == 0) {
+    std::printf("%s: FAILED: no check ran\n", name);
+    return 1;
+  }
+  std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 }  // namespace e2e
 
 int main(int argc, char** argv) {
   using namespace e2e;
-  const std::vector<std::string> cases = AllCases();
+  const std::vector<Case> cases = AllCases();
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-    for (const std::string& name : cases) {
-      const char* needs = Needs(name.c_str());
-      std::printf("%s%s%s\n", name.c_str(), *needs ? " needs=" : "", needs);
+    for (const Case& c : cases) {
+      const char* needs = NeedsName(c.needs);
+      std::printf("%s%s%s%s\n", c.name, *needs ? " needs=" : "", needs,
+                  c.also_wow64 ? " also=wow64" : "");
     }
     return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--self-test") == 0) {
+    for (const Case& c : kSelfTests) {
+      if (std::strcmp(c.name, argv[2]) == 0) {
+        WatchTheTime(c.name);
+        c.run();
+        return Verdict(c.name);
+      }
+    }
+    std::printf("e2e: no self-test %s\n", argv[2]);
+    return 2;
   }
   const bool disposable =
       argc == 3 && std::strcmp(argv[1], "--disposable-machine") == 0;
   if (argc != 2 && !disposable) {
-    std::printf("usage: e2e [--disposable-machine] CASE | e2e --list\n");
+    std::printf("usage: e2e [--disposable-machine] CASE | e2e --list | "
+                "e2e --self-test NAME\n");
     return 2;
   }
   const char* name = argv[argc - 1];
-  bool known = false;
-  for (const std::string& c : cases)
-    known = known || c == name;
-  if (!known) {
+  const Case* found = nullptr;
+  for (const Case& c : cases)
+    found = std::strcmp(c.name, name) == 0 ? &c : found;
+  if (!found) {
     std::printf("e2e: no case %s\n", name);
     return 2;
   }
-  if (!disposable &&
-      GetFileAttributesA(kHarnessMarker) == INVALID_FILE_ATTRIBUTES) {
+  if (!disposable && !InHarnessPrefix()) {
     std::printf(
-        "e2e: this is not a Wine prefix that the tests made (%s is missing), "
+        "e2e: this is not a Wine prefix that the tests made (no file %s), "
         "so nothing is changed here: the cases overwrite the reader's "
         "registry values and the clipboard and write to %s, and put nothing "
         "back. Run them on a machine that may be thrown away (Windows "
@@ -129,12 +229,17 @@ int main(int argc, char** argv) {
         kHarnessMarker, kRoot);
     return 3;
   }
-  const std::string lacks = Lacks(Needs(name));
-  if (!lacks.empty()) {
+  const std::string lacks = Lacks(found->needs);
+  if (!lacks.empty() && disposable) {
     std::printf("%s: skipped: %s\n", name, lacks.c_str());
     return 77;
   }
+  if (!lacks.empty()) {
+    std::printf("%s: FAILED: the harness did not give what the case %s\n",
+                name, lacks.c_str());
+    return 1;
+  }
+  WatchTheTime(name);
   RunNamed(name);
-  std::printf("%s: %s\n", name, failures ? "FAILED" : "passed");
-  return failures ? 1 : 0;
+  return Verdict(name);
 }

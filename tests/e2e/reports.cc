@@ -51,26 +51,76 @@ HWND FindBoxOf(HANDLE process, DWORD process_id) {
   return search.box;
 }
 
+// A run of tornquil.exe with |error| as its standard error and no other
+// standard handle (null: none at all, as from Explorer), while the
+// clipboard is held, so that it fails: whether it showed its message box
+// (dismissed at once), what the box said, what reached |report_file|, and
+// its exit status.
+struct HeldRun {
+  bool box = false;
+  std::string texts;
+  DWORD exit_code = 0;
+};
+
+HeldRun RunWhileHeld(HANDLE error, Where at = Where::current()) {
+  Child holder = StartCompanion("--hold", "held", at);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = error;
+  std::string line = '"' + Beside("tornquil.exe") + '"';
+  PROCESS_INFORMATION run{};
+  HeldRun held;
+  Check(CreateProcessA(nullptr, &line[0], nullptr, nullptr, error != nullptr,
+                       0, nullptr, nullptr, &startup, &run),
+        "tornquil.exe starts", at);
+  const HWND box = run.hProcess ? FindBoxOf(run.hProcess, run.dwProcessId)
+                                : nullptr;
+  if (box) {
+    held.box = true;
+    EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&held.texts));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+  if (run.hProcess) {
+    WaitForSingleObject(run.hProcess, 30000);
+    GetExitCodeProcess(run.hProcess, &held.exit_code);
+    CloseHandle(run.hProcess);
+    CloseHandle(run.hThread);
+  }
+  StopCompanion(holder);
+  return held;
+}
+
+// Without a standard error that takes the report (none at all, or one
+// that refuses to be written: a file opened for reading alone), the report
+// shows in a message box titled "tornquil" rather than nowhere.
+void CheckReportInABox(HANDLE error, Where at = Where::current()) {
+  const HeldRun held = RunWhileHeld(error, at);
+  Check(held.box, "a message box titled \"tornquil\"", at);
+  Check(held.texts.find(
+            "tornquil: cannot open the clipboard (Windows error ") !=
+            std::string::npos,
+        "the report in the box, whose texts were " + Printable(held.texts),
+        at);
+  Check(held.exit_code == 1, "exit status " + std::to_string(held.exit_code),
+        at);
+}
+
 void ReportInMessageBox() {
   SetUserFolder(ReaderFolder("message box"));
-  Child holder = StartCompanion("--hold", "held");
-  Child run = Start('"' + Beside("tornquil.exe") + '"', nullptr, false);
-  BoxSearch search{run.process.dwProcessId,
-                   FindBoxOf(run.process.hProcess, run.process.dwProcessId)};
-  std::string texts;
-  if (search.box) {
-    EnumChildWindows(search.box, CollectText,
-                     reinterpret_cast<LPARAM>(&texts));
-    PostMessageA(search.box, WM_COMMAND, IDOK, 0);
-  }
-  const Outcome outcome = Finish(run);
-  StopCompanion(holder);
-  Check(search.box != nullptr, "a message box titled \"tornquil\"");
-  Check(texts.find("tornquil: cannot open the clipboard (Windows error ") !=
-            std::string::npos,
-        "the report in the box, whose texts were " + Printable(texts));
-  Check(outcome.exit_code == 1,
-        "exit status " + std::to_string(outcome.exit_code));
+  CheckReportInABox(nullptr);
+}
+
+void ReportWhenStandardErrorRefuses() {
+  SetUserFolder(ReaderFolder("refusing"));
+  const std::string path = std::string(kRoot) + "\\read only.txt";
+  WriteFileText(path, "");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  &inherit, OPEN_EXISTING, 0, nullptr);
+  Check(file != INVALID_HANDLE_VALUE, "a file opened for reading");
+  CheckReportInABox(file);
+  CloseHandle(file);
 }
 
 // Started with standard error redirected to a file and nothing else (as
@@ -84,31 +134,10 @@ void ReportToARedirectedFile() {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                   &inherit, CREATE_ALWAYS, 0, nullptr);
   Check(file != INVALID_HANDLE_VALUE, "a file for the report");
-  Child holder = StartCompanion("--hold", "held");
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdError = file;
-  std::string line = '"' + Beside("tornquil.exe") + '"';
-  PROCESS_INFORMATION run{};
-  Check(CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &run),
-        "tornquil.exe starts");
+  const HeldRun held = RunWhileHeld(file);
   CloseHandle(file);
-  const HWND box = run.hProcess ? FindBoxOf(run.hProcess, run.dwProcessId)
-                                : nullptr;
-  if (box)
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-  DWORD exit_code = 0;
-  if (run.hProcess) {
-    WaitForSingleObject(run.hProcess, 30000);
-    GetExitCodeProcess(run.hProcess, &exit_code);
-    CloseHandle(run.hProcess);
-    CloseHandle(run.hThread);
-  }
-  StopCompanion(holder);
-  Check(box == nullptr, "no message box");
-  Check(exit_code == 1, "exit status " + std::to_string(exit_code));
+  Check(!held.box, "no message box");
+  Check(held.exit_code == 1, "exit status " + std::to_string(held.exit_code));
   CheckEqual(ReadFileText(path),
              "tornquil: cannot open the clipboard (Windows error 5)\n",
              "the file");
@@ -120,8 +149,10 @@ void ReportToARedirectedFile() {
 void BatchExample() {
   const std::string folder = ReaderFolder("batch example");
   SetUserFolder(folder);
+  // Quoted twice: cmd /c takes away the outer pair, and the inner one
+  // keeps a folder name with "&" or ")" whole.
   const std::string command =
-      "cmd /c \"" + Beside("tornquil.cmd") + '"';
+      "cmd /c \"\"" + Beside("tornquil.cmd") + "\"\"";
   Outcome found = Run(command, Beside("").c_str());
   Check(found.exit_code == 0, "found: exit status " +
                                   std::to_string(found.exit_code));
@@ -184,6 +215,7 @@ void StartWaitAtAPrompt() {
 
 const Case kCases[] = {
     {"report_in_message_box", ReportInMessageBox},
+    {"report_when_standard_error_refuses", ReportWhenStandardErrorRefuses},
     {"report_to_a_redirected_file", ReportToARedirectedFile},
     {"batch_example", BatchExample},
     {"start_wait_at_a_prompt", StartWaitAtAPrompt},

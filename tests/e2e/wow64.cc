@@ -45,8 +45,9 @@ void Wow64RegistryView() {
 }
 
 const Case kCases[] = {
-    {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView},
-    {"wow64_registry_view", Wow64RegistryView},
+    {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView,
+     Needs::kWow64},
+    {"wow64_registry_view", Wow64RegistryView, Needs::kWow64},
 };
 
 }  // namespace

@@ -9,7 +9,8 @@
 # who is not root, sudo or a refusal. Nothing of the machine is read or
 # changed but /etc/os-release, which is only read.
 set -u
-. "$(dirname "$0")/harness.sh"
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
 need_archive
 . /etc/os-release
 release=$VERSION_CODENAME
@@ -41,7 +42,7 @@ fake dpkg <<EOF
 echo "dpkg \$*" >> "$log"
 EOF
 fake locale <<'EOF'
-echo ja_JP.utf8
+[ -n "${NO_JAPANESE:-}" ] || echo ja_JP.utf8
 EOF
 fake npm < /dev/null
 fake apt-config <<EOF
@@ -125,6 +126,20 @@ status=$?
 ok "no sudo: exit status $status, not 0" test "$status" -ne 0
 ok "no sudo: says that root is needed" grep -q "needs root" "$work/out"
 ok "no sudo: apt not called" test ! -s "$log"
+
+# Each thing that the nothing-to-do check counts beside the packages,
+# missing alone, as a user who is not root: sudo is asked to install it.
+mv "$work/sudo" "$work/bin/sudo"
+mv "$work/bin/npm" "$work/npm"
+run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
+  QEMU_INSTALLED=1:10.0.2+ds-1 PATH="$work/bin:$work/tools"
+ok "no npm: sudo asked to install it" \
+  contains "$log" "sudo -- $here/scripts/install-deps"
+mv "$work/npm" "$work/bin/npm"
+run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
+  QEMU_INSTALLED=1:10.0.2+ds-1 NO_JAPANESE=1
+ok "no Japanese locale: sudo asked to install it" \
+  contains "$log" "sudo -- $here/scripts/install-deps"
 
 ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"
 ok "QEMU 10: no parts folder, no backports" \

@@ -6,9 +6,10 @@
 # line is the head alone, and no temporary file stays behind, also when
 # the run is ended by a signal.
 set -u
-. "$(dirname "$0")/harness.sh"
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
 checkout scripts/run
-cd "$work/checkout"
+cd "$work/checkout" || exit 1
 mkdir -p tests/e2e build/win32 build/run-prefix-win32 "$work/tmp"
 : > build/run-prefix-win32/system.reg
 fake cmake < /dev/null
@@ -58,28 +59,49 @@ row failing 1 "exit status: 1" \
 row head 0 "exit status: 0" "clipboard: tornquil = "
 row path 0 "clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
 
-# A prefix of another user's: refused before Wine is started.
-if [ "$(id -u)" -eq 0 ]; then
-  chown 65534 build/run-prefix-win32
-  CLIPVIEW=path TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
-    > "$work/out" 2>&1
-  status=$?
-  ok "another user's prefix: exit status $status, not 0" test "$status" -ne 0
-  ok "another user's prefix: says so" grep -q "belongs to another user" "$work/out"
-  ok "another user's prefix: the program not started" \
-    sh -c '! grep -q "clipboard:" "$1"' - "$work/out"
-  chown 0 build/run-prefix-win32
-fi
+# A prefix of another user's: refused before Wine is started. Any user
+# can show it: the stand-in id names somebody else as the caller.
+fake id <<'EOF2'
+[ "$1" = -u ] && echo 4000000 || exec /usr/bin/id "$@"
+EOF2
+CLIPVIEW=path TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
+  > "$work/out" 2>&1
+status=$?
+rm "$work/bin/id"
+ok "another user's prefix: exit status $status, not 0" test "$status" -ne 0
+ok "another user's prefix: says so" grep -q "belongs to another user" "$work/out"
+ok "another user's prefix: the program not started" \
+  sh -c '! grep -q "clipboard:" "$1"' - "$work/out"
 
 # Ended by TERM while the program runs.
 CLIPVIEW=slow TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
   > /dev/null 2>&1 &
 pid=$!
-while [ ! -e "$work/started" ]; do sleep 0.1; done
+for _ in $(seq 300); do [ -e "$work/started" ] && break; sleep 0.1; done
 kill -TERM "$pid"
 : > "$work/stop"
 wait "$pid"
 status=$?
 ok "ended by TERM: exit status $status, not 0" test "$status" -ne 0
 ok "ended by TERM: no temporary file left" test -z "$(ls -A "$work/tmp")"
+# Where the kernel runs no 32-bit code and QEMU cannot either: the 64-bit
+# build, in a 64-bit prefix that wine64 can run (the stand-in prefix maker
+# records what it was asked for, and ends the run there).
+cat > tests/e2e/wine32 <<'EOF2'
+#!/bin/sh
+echo "no 32-bit route here"
+exit 1
+EOF2
+cat > tests/e2e/wine-prefix <<EOF2
+#!/bin/sh
+echo "\$*" > "$work/prefix-made"
+exit 1
+EOF2
+chmod +x tests/e2e/wine-prefix
+TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1
+ok "no 32-bit route: the 64-bit build runs in a 64-bit prefix" \
+  contains "$work/prefix-made" \
+  "setup $work/checkout/build/run-prefix-win64 win64 /usr/lib/wine/wine64"
+ok "no 32-bit route: says so" grep -q "running the 64-bit build" "$work/out"
+
 finish

@@ -1,9 +1,11 @@
 #!/bin/sh
 # scripts/test over a stand-in CMake and CTest that fail where told: every
 # preset runs even after one failed, the summary names each outcome, and
-# the exit status is 0 only when every preset configured, built and passed.
+# the exit status is 0 only when every preset configured, built and passed;
+# the figures and notes that the tests printed are shown.
 set -u
-. "$(dirname "$0")/harness.sh"
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
 checkout scripts/test
 # fails STEP PRESET: whether the row makes STEP of PRESET fail.
 fake cmake <<'EOF2'
@@ -11,7 +13,12 @@ preset=$(echo "$*" | sed -n 's/.*--preset \([^ ]*\).*/\1/p')
 case " $* " in *" --build "*) step=build ;; *) step=configure ;; esac
 [ "$FAIL" != "$step $preset" ]
 EOF2
+# The stand-in CTest leaves a log with a figure, a note and another line,
+# as ctest does, in the preset's build folder.
 fake ctest <<'EOF2'
+mkdir -p "build/$2/Testing/Temporary"
+printf 'figures: %s counted\nnote: %s noted\nsomething else\n' "$2" "$2" \
+  > "build/$2/Testing/Temporary/LastTest.log"
 [ "$FAIL" != "test $2" ]
 EOF2
 
@@ -28,6 +35,12 @@ row() {
     want=passed
     [ "${1#* }" = "$preset" ] && want=$3
     ok "$1: $preset $want" contains "$out" "$(printf '%-14s %s' "$preset" "$want")"
+    case $want in
+      passed|"tests failed")
+        for line in "figures: $preset counted" "note: $preset noted"; do
+          ok "$1: $preset shows '$line'" contains "$out" "$line"
+        done ;;
+    esac
   done
 }
 row "none" 0 passed

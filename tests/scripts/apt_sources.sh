@@ -5,18 +5,13 @@
 # disabled entries, key blocks, vendors' files; each case twice, checking
 # the file written and that no sample file changed (bytes, mode, symlink).
 set -u
-here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
 script=$here/scripts/apt-suite-sources
 # The samples name the archive by an address of this machine's own apt
 # sources, and addresses made from it; none is written here.
-M=$("$here/tests/scripts/machine-archive") || {
-  echo "apt-sources-check: skipped, this machine's apt sources name no archive"
-  exit 77
-}
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-failed=0 passed=0
+need_archive
+M=$archive
 
 # The Debian installer's sources.list, as it writes it.
 installer() {
@@ -51,6 +46,7 @@ check() {
            find . -type f -exec sha256sum {} + | sort)
   for run in 1 2; do
     rm -rf "$dir/out"
+    # shellcheck disable=SC2046 # one argument for each sample file
     "$script" bookworm bookworm-backports "$uri" "$dir/out" $(
       find "$dir/etc" \( -type f -o -type l \) | sort) \
       > "$dir/stdout" 2> "$dir/stderr"
@@ -59,26 +55,26 @@ check() {
     if [ "$expect" = fail ]; then
       if [ $status -eq 0 ] || [ -n "$got" ] ||
          ! grep -q "found no enabled deb entry for $uri bookworm" "$dir/stderr"; then
-        echo "FAIL $name (run $run): expected a refusal, got status $status, files: $got"
-        cat "$dir/stderr"; failed=$((failed + 1)); return
+        fail "$name (run $run): expected a refusal, got status $status, files: $got"
+        cat "$dir/stderr"; return
       fi
     elif [ $status -ne 0 ] || [ "$got" != "$expect" ] ||
          ! cmp -s "$dir/out/$got" "$dir/want"; then
-      echo "FAIL $name (run $run): status $status, file '$got', expected '$expect':"
+      fail "$name (run $run): status $status, file '$got', expected '$expect':"
       cat "$dir/stderr" "$dir/out/$got" 2>/dev/null
       echo "--- expected:"; cat "$dir/want"
-      failed=$((failed + 1)); return
+      return
     fi
   done
   after=$(cd "$dir/etc" && find . -exec stat -c '%n %F %a %s' {} + | sort;
           find . -type f -exec sha256sum {} + | sort)
   if [ "$before" != "$after" ]; then
-    echo "FAIL $name: a sample file changed"; failed=$((failed + 1)); return
+    fail "$name: a sample file changed"; return
   fi
   passed=$((passed + 1))
 }
 
-setup() { rm -rf "$work/$1"; mkdir -p "$work/$1/etc"; cd "$work/$1"; }
+setup() { rm -rf "${work:?}/$1"; mkdir -p "$work/$1/etc"; cd "$work/$1" || exit 1; }
 
 # The installer's file; apt reports the address without the slash.
 setup installer_slash_in_file
@@ -190,5 +186,4 @@ printf 'Types: deb\nURIs: %s\nSuites: bookworm\nComponents: main\nEnabled: no\n'
   > etc/off.sources
 check no_entry "${M}" fail
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

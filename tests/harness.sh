@@ -1,0 +1,117 @@
+# Every shell check of the project shares this: a folder of its own,
+# removed however the check ends; stand-in commands put first on PATH where
+# the real one would change the machine (apt, dpkg, debootstrap, the build,
+# Wine); and the check vocabulary. A check sources it from its place two
+# folders down (tests/GROUP/NAME), which gives the project's root as $here.
+#   ok WHAT COMMAND...   passes when COMMAND succeeds
+#   fail WHAT            a failed check
+#   skip WHY             this check cannot do its work here: exit 77. In CI
+#                        (CI set), where the install step gives everything,
+#                        that is a failure unless allowed (skip_allowed)
+#   finish               the closing line "N passed, N failed"; fails when
+#                        a check failed or none ran
+# shellcheck shell=sh
+here=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+mkdir "$work/bin"
+PATH=$work/bin:$PATH
+export PATH
+passed=0 failed=0
+
+ok() {
+  what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    fail "$what"
+  fi
+}
+
+fail() {
+  printf 'FAILED: %s\n' "$1"
+  failed=$((failed + 1))
+}
+
+# skip WHY: what the install step provides is never missing in CI; a tool
+# that is there but cannot work in this kernel or container (say so in WHY
+# and call skip_allowed) may skip anywhere.
+skip() {
+  if [ -n "${CI:-}" ] && [ -z "${skip_is_allowed:-}" ]; then
+    fail "in CI, where nothing may be missing: $1"
+    finish
+  fi
+  echo "skipped: $1"
+  exit 77
+}
+skip_allowed() { skip_is_allowed=1; skip "$1"; }
+
+finish() {
+  echo "$passed passed, $failed failed"
+  if [ $((passed + failed)) -eq 0 ]; then
+    echo "FAILED: no check ran"
+    exit 1
+  fi
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+# need_archive: $archive, the address that sample apt sources name, this
+# machine's own, so that none is written here; skips where there is none.
+need_archive() {
+  # shellcheck disable=SC2034 # for the check that asked for it
+  archive=$("$here/tests/scripts/machine-archive") ||
+    skip "this machine's apt sources name no archive"
+}
+
+# fake NAME < BODY: a stand-in command NAME, a shell script.
+fake() {
+  { echo '#!/bin/sh'; cat; } > "$work/bin/$1"
+  chmod +x "$work/bin/$1"
+}
+
+# checkout FILE...: a copy of these project files in a folder of the test's
+# own ($work/checkout), for scripts that find their companions beside them
+# or change the folder they are in.
+checkout() {
+  for f in "$@"; do
+    mkdir -p "$work/checkout/$(dirname "$f")"
+    cp -p "$here/$f" "$work/checkout/$f"
+  done
+}
+
+# contains FILE TEXT: FILE holds a line that is exactly TEXT.
+contains() { grep -qxF -- "$2" "$1"; }
+
+# copy_sources SOURCE DEST: the project's files, as git lists them (tracked
+# and new ones that are not ignored, as they stand in the work tree), or,
+# outside a git checkout, everything but build/.
+copy_sources() {
+  mkdir -p "$2"
+  if git -C "$1" rev-parse --git-dir > /dev/null 2>&1; then
+    git -C "$1" ls-files -z --cached --others --exclude-standard |
+      (cd "$1" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' - |
+       tar --null -T - -cf -) | (cd "$2" && tar -xf -)
+  else
+    (cd "$1" && tar --exclude=./build -cf - .) | (cd "$2" && tar -xf -)
+  fi
+}
+
+# as_program NAME ARG...: the command ARG... as one program NAME on PATH,
+# for checks that are handed a command (Wine and its loader) but need their
+# own positional parameters.
+as_program() {
+  name=$1
+  shift
+  {
+    echo '#!/bin/sh'
+    printf 'exec'
+    for arg in "$@"; do
+      printf " '%s'" "$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")"
+    done
+    echo ' "$@"'
+  } > "$work/bin/$name"
+  chmod +x "$work/bin/$name"
+}

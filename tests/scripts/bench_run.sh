@@ -1,0 +1,60 @@
+#!/bin/sh
+# bench/run in a checkout of the test's own, with stand-ins for the build,
+# the timer and Wine: it makes its prefix of the layout that the machine's
+# Wine can run (64-bit where the kernel runs no 32-bit code), and, ended by
+# TERM while it times, ends at once with a failure, its timer ended and its
+# prefix taken down.
+set -u
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
+checkout bench/run bench/reader-path.cmd
+cd "$work/checkout" || exit 1
+log=$work/log
+: > "$log"
+mkdir -p tests/e2e bench
+fake cmake < /dev/null
+# The timer: says it started, and runs until it is ended.
+fake c++ <<EOF2
+out=\$(echo "\$*" | sed -n 's/.*-o \([^ ]*\).*/\1/p')
+printf '#!/bin/sh\necho \$\$ > "$work/timer"\nexec sleep 600\n' > "\$out"
+chmod +x "\$out"
+EOF2
+cat > tests/e2e/wine-prefix <<EOF2
+#!/bin/sh
+echo "\$*" >> "$log"
+[ "\$1" = teardown ] || mkdir -p "\$2/drive_c"
+EOF2
+# Wine: the reader found by both ways of finding it.
+cat > tests/e2e/wine-run <<'EOF2'
+#!/bin/sh
+case "$*" in
+  *clipview.exe*) printf 'exit status: 0\r\nclipboard: tornquil = C:\\READER\r\n' ;;
+  *cmd.exe*) printf 'tornquil = C:\\READER\r\n' ;;
+esac
+EOF2
+chmod +x tests/e2e/wine-prefix tests/e2e/wine-run
+
+TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1 &
+bench=$!
+for _ in $(seq 100); do [ -s "$work/timer" ] && break; sleep 0.1; done
+ok "the timer started" test -s "$work/timer"
+[ -s "$work/timer" ] || { cat "$work/out"; finish; }
+timer=$(cat "$work/timer")
+kill -TERM "$bench"
+wait "$bench"
+status=$?
+ok "ended by TERM: exit status $status, not 0" test "$status" -ne 0
+sleep 0.2
+ok "ended by TERM: the timer ended too" sh -c '! kill -0 "$1" 2>/dev/null' - "$timer"
+kill "$timer" 2>/dev/null || true
+if /usr/lib/wine/wine --version > /dev/null 2>&1; then
+  layout="win32 /usr/lib/wine/wine"
+else
+  layout="win64 /usr/lib/wine/wine64"
+fi
+prefix=$work/checkout/build/bench/wine-prefix
+ok "the prefix made for the layout that Wine runs here ($layout)" \
+  contains "$log" "setup $prefix $layout"
+ok "ended by TERM: the prefix taken down" \
+  contains "$log" "teardown $prefix $layout"
+finish

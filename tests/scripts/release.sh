@@ -1,0 +1,52 @@
+#!/bin/sh
+# scripts/release in a checkout of the test's own, with stand-ins for CMake
+# and CPack: it prints the zip that CPack's own variables name; a failed
+# configure, build or pack ends it with a failure, packs nothing after a
+# failed build, and never prints a zip (not even one left from before).
+set -u
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
+checkout scripts/release cmake/zip-name.cmake
+cd "$work/checkout" || exit 1
+log=$work/log
+real_cmake=$(command -v cmake)
+# The stand-in CMake configures by writing CPackConfig.cmake as CPack would,
+# and runs scripts (-P) with the real CMake.
+fake cmake <<EOF2
+case " \$* " in
+  *" -P "*) exec "$real_cmake" "\$@" ;;
+  *" --build "*) echo build >> "$log"; [ "\$FAIL" != build ] ;;
+  *) echo configure >> "$log"
+     mkdir -p build/win32
+     printf 'set(CPACK_PACKAGE_DIRECTORY "%s")\nset(CPACK_PACKAGE_FILE_NAME "tornquil-9.99-win32")\n' \
+       "\$(pwd)/build/win32" > build/win32/CPackConfig.cmake
+     [ "\$FAIL" != configure ] ;;
+esac
+EOF2
+fake cpack <<EOF2
+echo pack >> "$log"
+[ "\$FAIL" != pack ] || exit 1
+: > build/win32/tornquil-9.99-win32.zip
+EOF2
+zip=$work/checkout/build/win32/tornquil-9.99-win32.zip
+
+# row FAIL STATUS STEPS: with FAIL (a step, or none) scripts/release ends
+# with STATUS after running exactly STEPS.
+row() {
+  rm -f "$log" "$zip"
+  [ "$1" = none ] || { mkdir -p build/win32; : > "$zip"; }  # an old zip
+  FAIL=$1 TORNQUIL_SKIP_INSTALL=1 scripts/release > "$work/out" 2>&1
+  status=$?
+  ok "$1: exit status $status" test "$status" -eq "$2"
+  ok "$1: steps $(tr '\n' ' ' < "$log")" test "$(tr '\n' ' ' < "$log")" = "$3"
+  if [ "$2" -eq 0 ]; then
+    ok "$1: prints the zip" contains "$work/out" "release: $zip"
+  else
+    ok "$1: prints no zip" sh -c '! grep -q "^release: /" "$1"' - "$work/out"
+  fi
+}
+row none 0 "configure build pack "
+row configure 1 "configure "
+row build 1 "configure build "
+row pack 1 "configure build pack "
+finish
