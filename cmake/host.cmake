@@ -38,6 +38,8 @@ add_test(NAME scripts.apt_sources
 # through a linter for its kind of file.
 add_test(NAME workflow.lint
   COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/lint ${CMAKE_BINARY_DIR}/tools)
+# What the workflow must do, beyond its syntax.
+add_test(NAME workflow.meaning COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/meaning)
 # The README shows the examples that the end-to-end tests run.
 add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme/examples)
 # Every shell script of the project through ShellCheck.
@@ -49,7 +51,8 @@ foreach(script install_deps in_debian in_debian_root run test release
   add_test(NAME scripts.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
 endforeach()
-set_tests_properties(scripts.apt_sources workflow.lint readme.examples
+set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
+  readme.examples
   lint.shellcheck scripts.install_deps scripts.in_debian scripts.in_debian_root
   scripts.run scripts.test scripts.release scripts.bench_run
   PROPERTIES SKIP_RETURN_CODE 77)

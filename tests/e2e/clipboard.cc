@@ -34,32 +34,35 @@ void ClipboardHeldByAnother() {
         "earlier content left as it was");
 }
 
-// A hundred runs while a companion takes and leaves the clipboard every few
-// milliseconds. Each run either writes the whole line or fails cleanly.
+// Runs while a companion takes and leaves the clipboard every few
+// milliseconds, a hundred or as many as two minutes allow on a loaded
+// machine. Each run either writes the whole line or fails cleanly, and
+// some write it: a companion that held the clipboard for good would show
+// nothing.
 void Contention() {
   const std::string folder = ReaderFolder("contention");
   SetUserFolder(folder);
   const std::string line = kHead + ShortOf(folder + "\\AcroRd32.exe");
   Child companion = StartCompanion("--cycle", "cycling");
-  const int runs = 100;
-  int wrote = 0, left_empty = 0, left_earlier = 0;
+  const DWORD began = GetTickCount();
+  int runs = 0, wrote = 0, left_empty = 0, left_earlier = 0;
   DWORD slowest = 0;
-  for (int run = 1; run <= runs; ++run) {
-    const std::string earlier = "earlier content " + std::to_string(run);
+  while (runs < 100 && GetTickCount() - began < 120000) {
+    Context run("run " + std::to_string(++runs));
+    const std::string earlier = "earlier content " + std::to_string(runs);
     PutOnClipboard(CF_TEXT, Sz(earlier));
     const DWORD start = GetTickCount();
     const Outcome outcome = RunTornquil();
     const DWORD took = GetTickCount() - start;
     slowest = took > slowest ? took : slowest;
-    const std::string what = "run " + std::to_string(run);
-    Check(took < 10000, what + " took " + std::to_string(took) + " ms");
+    Check(took < 10000, "took " + std::to_string(took) + " ms");
     const ClipboardView view = ViewClipboard();
     for (UINT format : view.formats)
-      Check(DerivedFromText(format), what + ": format " +
-                                         std::to_string(format) + " present");
+      Check(DerivedFromText(format),
+            "format " + std::to_string(format) + " present");
     if (outcome.exit_code == 0) {
-      CheckEqual(outcome.output + outcome.error, "", what + ": output");
-      CheckEqual(view.text, line + '\0', what + ": line");
+      CheckEqual(outcome.output + outcome.error, "", "output");
+      CheckEqual(view.text, line + '\0', "line");
       ++wrote;
       continue;
     }
@@ -69,9 +72,11 @@ void Contention() {
     else if (view.text == Sz(earlier))
       ++left_earlier;
     else
-      Check(false, what + " failed and left " + Printable(view.text));
+      Check(false, "failed and left " + Printable(view.text));
   }
   const Outcome cycled = StopCompanion(companion);
+  Check(runs >= 10, std::to_string(runs) + " runs in two minutes");
+  Check(wrote > 0, "no run of " + std::to_string(runs) + " wrote the line");
   std::printf("figures: contention: %d runs; %d wrote the line, %d failed "
               "and left the clipboard empty, %d failed and left the earlier "
               "content; slowest run %lu ms; the companion %s",
@@ -138,19 +143,19 @@ void ClipboardStepFailures() {
   for (const auto& s : steps) {
     PutOnClipboard(CF_TEXT, Sz("earlier"));
     const Outcome outcome = RunRuntimeCheck((std::string("fail ") + s.step).c_str());
-    const std::string what = std::string(s.step) + " failing";
-    Check(outcome.exit_code == 1, what + ": exit status " +
-                                      std::to_string(outcome.exit_code));
+    Context failing(std::string(s.step) + " failing");
+    Check(outcome.exit_code == 1,
+          "exit status " + std::to_string(outcome.exit_code));
     CheckEqual(outcome.error, std::string("tornquil: ") + s.report + "\n",
-               what + ": report");
-    CheckEqual(outcome.output, "", what + ": standard output");
+               "report");
+    CheckEqual(outcome.output, "", "standard output");
     const ClipboardView view = ViewClipboard();
     if (s.left == kEarlier)
-      CheckEqual(view.text, Sz("earlier"), what + ": the earlier text");
+      CheckEqual(view.text, Sz("earlier"), "the earlier text");
     else if (s.left == kLine)
-      CheckEqual(view.text, Sz("tornquil = C:\\x"), what + ": the line");
+      CheckEqual(view.text, Sz("tornquil = C:\\x"), "the line");
     else
-      Check(view.formats.empty(), what + ": the clipboard left empty, with " +
+      Check(view.formats.empty(), "the clipboard left empty, with " +
                                       std::to_string(view.formats.size()) +
                                       " formats");
   }

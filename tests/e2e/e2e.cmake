@@ -135,7 +135,7 @@ add_test(NAME image.manifest_xml
 # the marker.
 add_test(NAME e2e.self_test
          COMMAND ${e2e_dir}/self_test ${CMAKE_BINARY_DIR}/wine-prefix-e2e
-                 ${CMAKE_BINARY_DIR} ${wine})
+                 ${CMAKE_BINARY_DIR} ${CMAKE_OBJDUMP} ${wine})
 set_tests_properties(e2e.self_test PROPERTIES
                      FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix)
 if(TORNQUIL_32BIT)

@@ -9,16 +9,6 @@ namespace e2e {
 
 namespace {
 
-// Functions that only newer Windows has (XP x64 and Vista, XP SP2), looked
-// up when a case needs them, so that e2e.exe starts on older Windows too.
-template <typename Function>
-Function Newer(const char* dll, const char* name) {
-  const HMODULE module = GetModuleHandleA(dll);
-  return module ? reinterpret_cast<Function>(
-                      reinterpret_cast<void*>(GetProcAddress(module, name)))
-                : nullptr;
-}
-
 // Appends what |pipe| holds now, without waiting for more.
 void Drain(HANDLE pipe, std::string& text) {
   char chunk[4096];
@@ -180,6 +170,8 @@ Outcome Finish(Child& child) {
     }
   }
   GetExitCodeProcess(child.process.hProcess, &outcome.exit_code);
+  if (outcome.exit_code != 0)
+    outcome.holder = ClipboardHolder();
   CloseHandle(child.output);
   CloseHandle(child.error);
   CloseHandle(child.process.hProcess);
@@ -338,6 +330,32 @@ ClipboardView ViewClipboard(Where at) {
   return view;
 }
 
+std::string ClipboardHolder() {
+  const HWND window = GetOpenClipboardWindow();
+  if (!window)
+    return "no window has the clipboard open";
+  char name[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  // Vista and later; on older Windows the process is named by its number.
+  const auto image_name =
+      Newer<BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD)>(
+          "kernel32.dll", "QueryFullProcessImageNameA");
+  char image[MAX_PATH] = "";
+  DWORD size = sizeof image;
+  const HANDLE process =
+      OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE,
+                  process_id);
+  if (!process || !image_name || !image_name(process, 0, image, &size))
+    size = 0;
+  if (process)
+    CloseHandle(process);
+  return "the clipboard is open in a window of class \"" + std::string(name) +
+         "\" of process " + std::to_string(process_id) +
+         (size ? " (" + std::string(image, size) + ")" : std::string());
+}
+
 bool DerivedFromText(UINT format) {
   return format == CF_TEXT || format == CF_OEMTEXT ||
          format == CF_UNICODETEXT || format == CF_LOCALE;
@@ -375,7 +393,9 @@ void PutOnClipboard(UINT format, const std::string& bytes) {
 
 void CheckRanClean(const Outcome& outcome, Where at) {
   Check(outcome.exit_code == 0,
-        "exit status " + std::to_string(outcome.exit_code), at);
+        "exit status " + std::to_string(outcome.exit_code) + "; " +
+            outcome.holder,
+        at);
   CheckEqual(outcome.output + outcome.error, "", "output of the run", at);
 }
 

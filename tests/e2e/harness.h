@@ -51,6 +51,16 @@ std::string Printable(const std::string& bytes);
 std::string From(const std::string& text, std::size_t at);
 
 // --- newer Windows ---------------------------------------------------------
+// e2e.exe starts on Windows 2000: what only newer Windows has (XP and
+// later: activation contexts; XP SP2, XP x64 and Vista: WoW64's calls) is
+// looked up when a case needs it, never imported; null where it is not.
+template <typename Function>
+Function Newer(const char* dll, const char* name) {
+  const HMODULE module = GetModuleHandleA(dll);
+  return module ? reinterpret_cast<Function>(
+                      reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
+}
 bool IsWow64();
 LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view);
 
@@ -69,6 +79,9 @@ struct Outcome {
   DWORD exit_code = 0;
   std::string output;
   std::string error;
+  // For a run that failed: who held the clipboard as it ended, so that a
+  // run that lost to another program is told from a fault.
+  std::string holder;
 };
 
 // Without |standard_handles| the child gets none, as a program started from
@@ -112,6 +125,8 @@ struct ClipboardView {
 };
 
 ClipboardView ViewClipboard(Where at = Where::current());
+// The window that has the clipboard open now, by class and process.
+std::string ClipboardHolder();
 // Formats that Windows derives from CF_TEXT by itself.
 bool DerivedFromText(UINT format);
 void CheckLine(const std::string& expected_line, Where at = Where::current());

@@ -235,12 +235,17 @@ void Manifest() {
   context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
   context.lpSource = source.c_str();
   context.lpResourceName = MAKEINTRESOURCEW(1);
-  const HANDLE made = CreateActCtxW(&context);
+  const auto create = Newer<HANDLE(WINAPI*)(const ACTCTXW*)>(
+      "kernel32.dll", "CreateActCtxW");
+  const auto release =
+      Newer<void(WINAPI*)(HANDLE)>("kernel32.dll", "ReleaseActCtx");
+  Check(create && release, "activation contexts (Windows XP and later)");
+  const HANDLE made = create ? create(&context) : INVALID_HANDLE_VALUE;
   Check(made != INVALID_HANDLE_VALUE,
         "an activation context from the manifest (error " +
             std::to_string(GetLastError()) + ")");
-  if (made != INVALID_HANDLE_VALUE)
-    ReleaseActCtx(made);
+  if (made != INVALID_HANDLE_VALUE && release)
+    release(made);
 }
 
 const Case kCases[] = {

@@ -147,15 +147,24 @@ void ReportToARedirectedFile() {
 // is: it waits for tornquil.exe and stops with its report when it fails,
 // without a message box.
 void BatchExample() {
+  // Wine's desktop process starts with the standard error of the first
+  // program that makes a window, and keeps it open. Were that the batch
+  // file's error file, cmd could not open it again ("Sharing violation")
+  // and, unlike Windows' cmd, would go on without running tornquil.exe,
+  // as if it had passed. So a program of the tests' own makes the first
+  // window, with a pipe for its standard error.
+  ViewClipboard();
   const std::string folder = ReaderFolder("batch example");
   SetUserFolder(folder);
-  // Quoted twice: cmd /c takes away the outer pair, and the inner one
-  // keeps a folder name with "&" or ")" whole.
-  const std::string command =
-      "cmd /c \"\"" + Beside("tornquil.cmd") + "\"\"";
+  // Run from its own folder, as at a prompt there: no path to quote, so a
+  // folder name with "&" or ")" cannot break the command line. (Under
+  // Wine, cmd /c ""path"" ran the batch file without waiting for
+  // tornquil.exe, so that ERRORLEVEL was still 0.)
+  const std::string command = "cmd /c tornquil.cmd";
   Outcome found = Run(command, Beside("").c_str());
   Check(found.exit_code == 0, "found: exit status " +
-                                  std::to_string(found.exit_code));
+                                  std::to_string(found.exit_code) + "; " +
+                                  found.holder);
   CheckEqual(found.output,
              "tornquil.exe has left its line on the clipboard\r\n",
              "found: output");
@@ -163,19 +172,42 @@ void BatchExample() {
 
   Child holder = StartCompanion("--hold", "held");
   Outcome held = Run(command, Beside("").c_str());
-  StopCompanion(holder);
+  const std::string during = ClipboardHolder();
+  const Outcome stopped = StopCompanion(holder);
   Check(held.exit_code == 1, "clipboard held: exit status " +
-                                 std::to_string(held.exit_code));
+                                 std::to_string(held.exit_code) +
+                                 "; after the run " + during +
+                                 "; the companion ended with " +
+                                 std::to_string(stopped.exit_code));
   CheckEqual(held.output,
              "tornquil: cannot open the clipboard (Windows error 5)\n",
              "clipboard held: output");
+
+  // A program in tornquil.exe's place that ends with a negative status,
+  // as one that crashes does (0xC0000005): the batch file stops too.
+  const std::string crashing = std::string(kRoot) + "\\crashing";
+  MakeDirectories(crashing);
+  Check(CopyFileA(Beside("e2e_standin.exe").c_str(),
+                  (crashing + "\\tornquil.exe").c_str(), FALSE) &&
+            CopyFileA(Beside("tornquil.cmd").c_str(),
+                      (crashing + "\\tornquil.cmd").c_str(), FALSE),
+        "a folder with a crashing tornquil.exe");
+  WriteFileText(crashing + "\\standin.txt", "exit -1073741819\n");
+  const Outcome crashed = Run(command, crashing.c_str());
+  Check(crashed.exit_code == 1, "negative status: exit status " +
+                                    std::to_string(crashed.exit_code));
+  Check(crashed.output.find("has left its line") == std::string::npos,
+        "negative status: the batch file went on: " +
+            Printable(crashed.output));
 }
 
 // At a prompt, "start /wait" waits for tornquil.exe and sets ERRORLEVEL
 // from its exit status: the clipboard holds the line at once after it,
-// and a run that failed (its report in a message box, as "start" gives it
-// no standard error) leaves ERRORLEVEL 1.
-void StartWaitAtAPrompt() {
+// and a run that failed leaves ERRORLEVEL 1. Its report goes wherever the
+// platform has start put it: Wine's start passes no standard handles, so
+// a message box (dismissed here); what Windows' start passes is not
+// documented, so standard error will do as well.
+void StartWaitSetsErrorlevel() {
   const std::string folder = ReaderFolder("start wait");
   SetUserFolder(folder);
   const std::string script = std::string(kRoot) + "\\start wait.cmd";
@@ -194,7 +226,11 @@ void StartWaitAtAPrompt() {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
   const Outcome failed = Finish(failing);
   StopCompanion(holder);
-  Check(box != nullptr, "clipboard held: the report in a message box");
+  Check(box != nullptr ||
+            failed.error.find("tornquil: cannot open the clipboard") !=
+                std::string::npos,
+        "clipboard held: the report in a message box or on standard error, "
+        "got " + Printable(failed.error));
   Check(failed.output.compare(0, 14, "ERRORLEVEL 1\r\n") == 0,
         "clipboard held: ERRORLEVEL 1, got " + Printable(failed.output));
 
@@ -218,7 +254,7 @@ const Case kCases[] = {
     {"report_when_standard_error_refuses", ReportWhenStandardErrorRefuses},
     {"report_to_a_redirected_file", ReportToARedirectedFile},
     {"batch_example", BatchExample},
-    {"start_wait_at_a_prompt", StartWaitAtAPrompt},
+    {"start_wait_sets_errorlevel", StartWaitSetsErrorlevel},
 };
 
 }  // namespace

@@ -2,6 +2,9 @@
 // lists and how each case ends come from standin.txt beside it.
 //   list STATUS              --list prints the cases, then ends with STATUS
 //   case NAME STATUS TEXT    running NAME prints TEXT and ends with STATUS
+//   exit STATUS              run without arguments, it ends with STATUS (in
+//                            the place of another program, as one that
+//                            crashes does with a negative status)
 // Without standin.txt it ends with status 1 at once.
 #include <cstdio>
 #include <cstring>
@@ -19,12 +22,13 @@ int main(int argc, char** argv) {
   if (!table)
     return 1;
   const bool listing = argc == 2 && std::strcmp(argv[1], "--list") == 0;
-  int list_status = 0;
+  int list_status = 0, exit_status = 2;
   char line[512];
   while (std::fgets(line, sizeof line, table)) {
     char name[128] = "";
     int status = 0, text_at = 0;
-    if (std::sscanf(line, "list %d", &list_status) == 1)
+    if (std::sscanf(line, "list %d", &list_status) == 1 ||
+        std::sscanf(line, "exit %d", &exit_status) == 1)
       continue;
     if (std::sscanf(line, "case %127s %d %n", name, &status, &text_at) < 2)
       continue;
@@ -35,5 +39,5 @@ int main(int argc, char** argv) {
       return status;
     }
   }
-  return listing ? list_status : 2;
+  return listing ? list_status : argc == 1 ? exit_status : 2;
 }
