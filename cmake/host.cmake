@@ -37,7 +37,7 @@ add_test(NAME scripts.apt_sources
 # The workflow that runs the end-to-end cases on a hosted Windows runner,
 # through a linter for its kind of file.
 add_test(NAME workflow.lint
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/lint ${CMAKE_BINARY_DIR}/tools)
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/lint)
 # What the workflow must do, beyond its syntax.
 add_test(NAME workflow.meaning COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/meaning)
 # The README shows the examples that the end-to-end tests run.

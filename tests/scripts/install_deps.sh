@@ -12,6 +12,9 @@ set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 need_archive
+checkout scripts/install-deps scripts/debian-mirror scripts/apt-suite-sources \
+  tests/workflow/package.json tests/workflow/package-lock.json
+script=$work/checkout/scripts/install-deps
 . /etc/os-release
 release=$VERSION_CODENAME
 mirror=$archive
@@ -44,7 +47,12 @@ EOF
 fake locale <<'EOF'
 [ -n "${NO_JAPANESE:-}" ] || echo ja_JP.utf8
 EOF
-fake npm < /dev/null
+# npm: records an install, and makes the linter's program as npm ci would.
+fake npm <<EOF
+echo "npm \$*" >> "$log"
+dir=\$(echo "\$*" | sed -n 's/.*--prefix \([^ ]*\).*/\1/p')
+[ -z "\$dir" ] || { mkdir -p "\$dir/node_modules/.bin"; : > "\$dir/node_modules/.bin/action-validator"; chmod +x "\$dir/node_modules/.bin/action-validator"; }
+EOF
 fake apt-config <<EOF
 echo "list='$work/etc/sources.list'"
 echo "list_d='$work/etc/sources.list.d/'"
@@ -88,7 +96,7 @@ run() {
   rm -rf "$log" "$tmp"
   mkdir -p "$tmp"
   env "$@" QEMU_CANDIDATE="$candidate" TMPDIR="$tmp" \
-    "$here/scripts/install-deps" > "$work/out" 2>&1
+    "$script" > "$work/out" 2>&1
 }
 
 for tmp in "$work/tmp" "$work/tmp dir"; do
@@ -107,13 +115,20 @@ done
 
 # As a user who is not root: nothing at all when all is there, else sudo
 # is asked to run it, or, where there is no sudo, a clear refusal.
+rm -rf "$work/checkout/build/tools"
 ok "all installed, not root: exit status 0" run 1:10.0.2+ds-1 "$work/tmp" \
   FAKE_UID=1000 INSTALLED=all QEMU_INSTALLED=1:10.0.2+ds-1
-ok "all installed: neither apt nor sudo" test ! -s "$log"
+ok "all installed: neither apt nor sudo" \
+  sh -c '! grep -q "^apt\|^sudo" "$1"' - "$log"
+ok "all installed: the linter from its lock file, as the user" \
+  contains "$log" "npm ci --prefix $work/checkout/build/tools --cache $work/checkout/build/tools/npm-cache --no-audit --no-fund"
+run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
+  QEMU_INSTALLED=1:10.0.2+ds-1
+ok "all installed, the linter too: nothing at all" test ! -s "$log"
 ok "QEMU 7.2 installed, not root: exit status 0" run 1:10.0.2+ds-1 "$work/tmp" \
   FAKE_UID=1000 INSTALLED=all QEMU_INSTALLED=1:7.2+dfsg-7
 ok "QEMU 7.2 installed: sudo runs it, nothing else" \
-  contains "$log" "sudo -- $here/scripts/install-deps"
+  contains "$log" "sudo -- $script --system"
 ok "QEMU 7.2 installed: apt not called" sh -c '! grep -q apt "$1"' - "$log"
 # No sudo: a PATH of the stand-ins and a few plain tools alone.
 mkdir "$work/tools"
@@ -134,12 +149,12 @@ mv "$work/bin/npm" "$work/npm"
 run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
   QEMU_INSTALLED=1:10.0.2+ds-1 PATH="$work/bin:$work/tools"
 ok "no npm: sudo asked to install it" \
-  contains "$log" "sudo -- $here/scripts/install-deps"
+  contains "$log" "sudo -- $script --system"
 mv "$work/npm" "$work/bin/npm"
 run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
   QEMU_INSTALLED=1:10.0.2+ds-1 NO_JAPANESE=1
 ok "no Japanese locale: sudo asked to install it" \
-  contains "$log" "sudo -- $here/scripts/install-deps"
+  contains "$log" "sudo -- $script --system"
 
 ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"
 ok "QEMU 10: no parts folder, no backports" \
