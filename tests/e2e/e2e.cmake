@@ -139,6 +139,11 @@ add_test(NAME e2e.self_test
 set_tests_properties(e2e.self_test PROPERTIES
                      FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix)
 if(TORNQUIL_32BIT)
+  # The README's run command, ended while it makes its prefix.
+  add_test(NAME scripts.run_interrupted
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/run_interrupted.sh
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(scripts.run_interrupted PROPERTIES TIMEOUT 300)
   # The same sources built without optimization work too.
   add_test(NAME e2e.debug_build
            COMMAND ${e2e_dir}/debug_build ${CMAKE_SOURCE_DIR}

@@ -94,8 +94,8 @@ exit 1
 EOF2
 cat > tests/e2e/wine-prefix <<EOF2
 #!/bin/sh
-echo "\$*" > "$work/prefix-made"
-exit 1
+echo "\$*" >> "$work/prefix-made"
+[ "\$1" = teardown ]
 EOF2
 chmod +x tests/e2e/wine-prefix
 TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1
@@ -103,5 +103,8 @@ ok "no 32-bit route: the 64-bit build runs in a 64-bit prefix" \
   contains "$work/prefix-made" \
   "setup $work/checkout/build/run-prefix-win64 win64 /usr/lib/wine/wine64"
 ok "no 32-bit route: says so" grep -q "running the 64-bit build" "$work/out"
+ok "a prefix that could not be made is taken away" \
+  contains "$work/prefix-made" \
+  "teardown $work/checkout/build/run-prefix-win64 win64 /usr/lib/wine/wine64"
 
 finish

@@ -1,0 +1,42 @@
+#!/bin/sh
+# run_interrupted.sh BUILD
+# scripts/run with the real Wine and the program already built in BUILD
+# (the win32 build), in a checkout of the test's own, ended by TERM while
+# it makes its Wine prefix: it ends at once with a failure, and leaves no
+# temporary file, no half-made prefix, no Wine program or wineserver of
+# that prefix and none of Wine's own folders for it.
+set -u
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
+build=$1
+checkout scripts/run tests/e2e/wine32 tests/e2e/wine-prefix tests/e2e/wine-run
+cd "$work/checkout" || exit 1
+mkdir -p build "$work/tmp"
+ln -s "$build" build/win32
+fake cmake < /dev/null  # built already
+prefix=$work/checkout/build/run-prefix-win32
+
+TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1 &
+pid=$!
+# Once Wine is at work in the new prefix (its system registry begun).
+for _ in $(seq 600); do [ -e "$prefix/drive_c" ] && break; sleep 0.1; done
+ok "the prefix is under way" test -e "$prefix/drive_c"
+id=server-$(stat -c %D "$prefix")-$(printf '%x' "$(stat -c %i "$prefix")")
+kill -TERM "$pid"
+began=$(date +%s)
+wait "$pid"
+status=$?
+ok "ended by TERM: status $status, not 0" test "$status" -ne 0
+ok "ended by TERM: at once" test $(($(date +%s) - began)) -lt 30
+ok "no temporary file left: $(ls -A "$work/tmp")" test -z "$(ls -A "$work/tmp")"
+ok "the half-made prefix taken away" test ! -e "$prefix"
+running=''
+for proc in /proc/[0-9]*; do
+  grep -qzxF "WINEPREFIX=$prefix" "$proc/environ" 2>/dev/null &&
+    running="$running ${proc#/proc/}:$(cat "$proc/comm" 2>/dev/null)"
+done
+ok "no program of the prefix still runs:$running" test -z "$running"
+left=$(ls -d /tmp/wine-*/"$id" "/tmp/.wine-$(id -u)/$id" 2>/dev/null)
+ok "none of Wine's folders for the prefix left: $left" test -z "$left"
+[ "$failed" -eq 0 ] || cat "$work/out"
+finish
