@@ -58,7 +58,22 @@ std::string From(const std::string& text, std::size_t at) {
 }
 
 namespace {
+
 std::vector<std::string> contexts;
+
+// "FILE:LINE: FAILED: CONTEXT: WHAT", the file by its own name (the build
+// hands the compiler whole paths).
+void PrintFailure(const std::string& what, Where at) {
+  std::string file = at.file_name();
+  file = file.substr(file.find_last_of("/\\") + 1);
+  std::string context;
+  for (const std::string& name : contexts)
+    context += name + ": ";
+  std::printf("%s:%u: FAILED: %s%s\n", file.c_str(),
+              static_cast<unsigned>(at.line()), context.c_str(),
+              what.c_str());
+}
+
 }  // namespace
 
 Context::Context(const std::string& name) { contexts.push_back(name); }
@@ -69,15 +84,14 @@ void Check(bool ok, const std::string& what, Where at) {
   if (ok)
     return;
   ++failures;
-  // The file's own name: the build hands the compiler whole paths.
-  std::string file = at.file_name();
-  file = file.substr(file.find_last_of("/\\") + 1);
-  std::string context;
-  for (const std::string& name : contexts)
-    context += name + ": ";
-  std::printf("%s:%u: FAILED: %s%s\n", file.c_str(),
-              static_cast<unsigned>(at.line()), context.c_str(),
-              what.c_str());
+  PrintFailure(what, at);
+}
+
+void Require(bool ok, const std::string& what, Where at) {
+  if (ok)
+    return;
+  PrintFailure(what, at);
+  std::exit(1);
 }
 
 void CheckEqual(const std::string& actual, const std::string& expected,
@@ -196,8 +210,9 @@ Outcome RunRuntimeCheck(const char* what) {
 // that it is at work before the caller goes on.
 Child StartCompanion(const char* mode, const char* ready, Where at) {
   Child companion = Start('"' + Beside("clipview.exe") + "\" " + mode);
-  CheckEqual(ReadLine(companion.output), ready, std::string("clipview ") + mode,
-             at);
+  const std::string said = ReadLine(companion.output);
+  Require(said == ready,
+          std::string("clipview ") + mode + " said " + Printable(said), at);
   return companion;
 }
 
@@ -244,11 +259,11 @@ void WriteFileText(const std::string& path, const std::string& text,
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
-  Check(file != INVALID_HANDLE_VALUE &&
+  Require(file != INVALID_HANDLE_VALUE &&
             WriteFile(file, text.data(), static_cast<DWORD>(text.size()),
                       &written, nullptr) &&
             written == text.size(),
-        "writing " + path, at);
+          "writing " + path, at);
   CloseHandle(file);
 }
 
@@ -277,7 +292,7 @@ std::string ReaderFolder(const std::string& name) {
 std::string ShortOf(const std::string& path, Where at) {
   char buffer[4096];
   const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-  Check(length > 0 && length < sizeof buffer, "short form of " + path, at);
+  Require(length > 0 && length < sizeof buffer, "short form of " + path, at);
   return std::string(buffer, length < sizeof buffer ? length : 0);
 }
 

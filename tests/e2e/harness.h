@@ -36,6 +36,10 @@ extern int failures;  // checks failed so far
 void Check(bool ok, const std::string& what, Where at = Where::current());
 void CheckEqual(const std::string& actual, const std::string& expected,
                 const std::string& what, Where at = Where::current());
+// What a case needs to go on at all (a file written, a companion ready):
+// not a check of the program, so it counts as none; when it fails, the
+// case ends there, failed, naming its file and line.
+void Require(bool ok, const std::string& what, Where at = Where::current());
 // Names a stretch of checks ("run 3"): every failure while it lives says
 // so, after the contexts around it.
 class Context {
