@@ -28,8 +28,12 @@ set "out=%results%\results.txt"
 type nul > "%out%"
 
 rem The case that checks shortening needs 8.3 names, which hosted runners
-rem and the Sandbox come without; it says "skipped" where this did not take.
-fsutil 8dot3name set C: 0 > "%results%\8dot3name.log" 2>&1
+rem and the Sandbox come without: on for every volume, and for C:, where the
+rem cases make their folders. Whether it took is for that case to find (it
+rem says "skipped" where not); the query is kept beside the results.
+fsutil 8dot3name set 0 > "%results%\8dot3name.log" 2>&1
+fsutil 8dot3name set C: 0 >> "%results%\8dot3name.log" 2>&1
+fsutil 8dot3name query C: >> "%results%\8dot3name.log" 2>&1
 
 "%build%\e2e.exe" --list > "%results%\cases.txt" 2> "%results%\list.log"
 set status=%errorlevel%
