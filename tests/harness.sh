@@ -12,6 +12,10 @@
 #                        a check failed or none ran
 # shellcheck shell=sh
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# The tools' messages are read here, in the C locale's words, whatever the
+# caller's locale (the Windows test presets give a Japanese one).
+LC_ALL=C.UTF-8 LANGUAGE=''
+export LC_ALL LANGUAGE
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
