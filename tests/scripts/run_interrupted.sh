@@ -28,7 +28,7 @@ wait "$pid"
 status=$?
 ok "ended by TERM: status $status, not 0" test "$status" -ne 0
 ok "ended by TERM: at once" test $(($(date +%s) - began)) -lt 30
-ok "no temporary file left: $(ls -A "$work/tmp")" test -z "$(ls -A "$work/tmp")"
+ok "no temporary file left: $(cd "$work/tmp" && find . | tr "\n" " ")" test -z "$(ls -A "$work/tmp")"
 ok "the half-made prefix taken away" test ! -e "$prefix"
 running=''
 for proc in /proc/[0-9]*; do
