@@ -5,33 +5,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-need_archive
-checkout scripts/in-debian
-# One folder deeper, so that a name that climbs out of build/debian stays
-# inside the test's own folder.
-mkdir "$work/x"
-mv "$work/checkout" "$work/x/checkout"
-checkout=$work/x/checkout
-: > "$checkout/marker"
-cat > "$checkout/scripts/debian-mirror" <<EOF2
-#!/bin/sh
-echo $archive
-EOF2
-chmod +x "$checkout/scripts/debian-mirror"
-mkdir -p "$work/debootstrap/scripts"
-: > "$work/debootstrap/scripts/testrel"
-export DEBOOTSTRAP_DIR=$work/debootstrap
-log=$work/log
-: > "$log"
-fake id <<'EOF2'
-echo 0
-EOF2
-fake apt-config <<'EOF2'
-echo "proxy='http://user:secret@proxy.invalid:3128'"
-EOF2
-fake apt-get <<EOF2
-echo "apt-get \$*" >> "$log"
-EOF2
+# shellcheck source=in_debian_checkout.sh
+. "$(dirname "$0")/in_debian_checkout.sh"
 
 # Before debootstrap is there: nothing is installed for a wrong name.
 for name in ../../.. '' testrel/.. TESTREL nosuch '-rf'; do

@@ -8,33 +8,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-need_archive
-checkout scripts/in-debian
-# One folder deeper, so that a name that climbs out of build/debian stays
-# inside the test's own folder.
-mkdir "$work/x"
-mv "$work/checkout" "$work/x/checkout"
-checkout=$work/x/checkout
-: > "$checkout/marker"
-cat > "$checkout/scripts/debian-mirror" <<EOF2
-#!/bin/sh
-echo $archive
-EOF2
-chmod +x "$checkout/scripts/debian-mirror"
-mkdir -p "$work/debootstrap/scripts"
-: > "$work/debootstrap/scripts/testrel"
-export DEBOOTSTRAP_DIR=$work/debootstrap
-log=$work/log
-: > "$log"
-fake id <<'EOF2'
-echo 0
-EOF2
-fake apt-config <<'EOF2'
-echo "proxy='http://user:secret@proxy.invalid:3128'"
-EOF2
-fake apt-get <<EOF2
-echo "apt-get \$*" >> "$log"
-EOF2
+# shellcheck source=in_debian_checkout.sh
+. "$(dirname "$0")/in_debian_checkout.sh"
 
 [ "$(/usr/bin/id -u)" -eq 0 ] || skip_allowed "making a root needs root"
 [ -x /usr/bin/bwrap ] || skip "no bubblewrap"

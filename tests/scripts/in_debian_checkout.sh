@@ -1,0 +1,33 @@
+# What the tests of scripts/in-debian share, sourced after the harness: a
+# checkout of the script one folder deeper than the test's own (so that a
+# name that climbs out of build/debian stays inside it), with a marker
+# file; debootstrap's scripts for a release "testrel"; stand-ins for id
+# (root), apt-config (a proxy with a password) and apt-get; their calls in
+# $log.
+# shellcheck shell=sh disable=SC2154 # work, archive: from tests/harness.sh
+need_archive
+checkout scripts/in-debian
+mkdir "$work/x"
+mv "$work/checkout" "$work/x/checkout"
+checkout=$work/x/checkout
+: > "$checkout/marker"
+cat > "$checkout/scripts/debian-mirror" <<EOF2
+#!/bin/sh
+echo $archive
+EOF2
+chmod +x "$checkout/scripts/debian-mirror"
+mkdir -p "$work/debootstrap/scripts"
+: > "$work/debootstrap/scripts/testrel"
+export DEBOOTSTRAP_DIR=$work/debootstrap
+log=$work/log
+: > "$log"
+fake id <<'EOF2'
+echo 0
+EOF2
+fake apt-config <<'EOF2'
+echo "proxy='http://user:secret@proxy.invalid:3128'"
+EOF2
+fake apt-get <<EOF2
+echo "apt-get \$*" >> "$log"
+EOF2
+
