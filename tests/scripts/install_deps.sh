@@ -125,6 +125,17 @@ ok "all installed: the linter from its lock file, as the user" \
 run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
   QEMU_INSTALLED=1:10.0.2+ds-1
 ok "all installed, the linter too: nothing at all" test ! -s "$log"
+# npm failing: said, and nothing else stops for it.
+rm -rf "$work/checkout/build/tools"
+mv "$work/bin/npm" "$work/npm"
+fake npm <<'EOF'
+echo "npm: no registry here" >&2
+exit 1
+EOF
+ok "npm failing: exit status 0" run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 \
+  INSTALLED=all QEMU_INSTALLED=1:10.0.2+ds-1
+ok "npm failing: said" grep -q "could not install the workflow's linter" "$work/out"
+mv "$work/npm" "$work/bin/npm"
 ok "QEMU 7.2 installed, not root: exit status 0" run 1:10.0.2+ds-1 "$work/tmp" \
   FAKE_UID=1000 INSTALLED=all QEMU_INSTALLED=1:7.2+dfsg-7
 ok "QEMU 7.2 installed: sudo runs it, nothing else" \
