@@ -54,8 +54,7 @@ HWND FindBoxOf(HANDLE process, DWORD process_id) {
 // A run of tornquil.exe with |error| as its standard error and no other
 // standard handle (null: none at all, as from Explorer), while the
 // clipboard is held, so that it fails: whether it showed its message box
-// (dismissed at once), what the box said, what reached |report_file|, and
-// its exit status.
+// (dismissed at once), what the box said, and its exit status.
 struct HeldRun {
   bool box = false;
   std::string texts;
