@@ -156,9 +156,7 @@ void BatchExample() {
   const std::string folder = ReaderFolder("batch example");
   SetUserFolder(folder);
   // Run from its own folder, as at a prompt there: no path to quote, so a
-  // folder name with "&" or ")" cannot break the command line. (Under
-  // Wine, cmd /c ""path"" ran the batch file without waiting for
-  // tornquil.exe, so that ERRORLEVEL was still 0.)
+  // folder name with "&" or ")" cannot break the command line.
   const std::string command = "cmd /c tornquil.cmd";
   Outcome found = Run(command, Beside("").c_str());
   Check(found.exit_code == 0, "found: exit status " +
