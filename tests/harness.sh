@@ -63,11 +63,14 @@ finish() {
 }
 
 # need_archive: $archive, the address that sample apt sources name, this
-# machine's own, so that none is written here; skips where there is none.
+# machine's own Debian entry's, so that none is written here; skips where
+# there is none.
 need_archive() {
   # shellcheck disable=SC2034 # for the check that asked for it
-  archive=$("$here/tests/scripts/machine-archive") ||
-    skip "this machine's apt sources name no archive"
+  archive=$(. /etc/os-release &&
+            "$here/scripts/debian-archive" "$VERSION_CODENAME") ||
+    skip "this machine's apt sources name no Debian archive"
+  archive=${archive%/}
 }
 
 # fake NAME < BODY: a stand-in command NAME, a shell script.

@@ -11,11 +11,11 @@ mkdir "$work/x"
 mv "$work/checkout" "$work/x/checkout"
 checkout=$work/x/checkout
 : > "$checkout/marker"
-cat > "$checkout/scripts/debian-mirror" <<EOF2
+cat > "$checkout/scripts/debian-archive" <<EOF2
 #!/bin/sh
 echo $archive
 EOF2
-chmod +x "$checkout/scripts/debian-mirror"
+chmod +x "$checkout/scripts/debian-archive"
 mkdir -p "$work/debootstrap/scripts"
 : > "$work/debootstrap/scripts/testrel"
 export DEBOOTSTRAP_DIR=$work/debootstrap

@@ -12,12 +12,18 @@ set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 need_archive
-checkout scripts/install-deps scripts/debian-mirror scripts/apt-suite-sources \
-  tests/workflow/package.json tests/workflow/package-lock.json
+checkout scripts/install-deps tests/workflow/package.json \
+  tests/workflow/package-lock.json
 script=$work/checkout/scripts/install-deps
 . /etc/os-release
 release=$VERSION_CODENAME
 mirror=$archive
+# The machine's Debian entry, as apt reads it (its own test: apt_sources).
+cat > "$work/checkout/scripts/debian-archive" <<EOF
+#!/bin/sh
+[ "\$1" = "$release" ] && echo "$mirror"
+EOF
+chmod +x "$work/checkout/scripts/debian-archive"
 log=$work/log
 mkdir -p "$work/etc/sources.list.d"
 echo "deb $mirror $release main" > "$work/etc/sources.list"
@@ -54,7 +60,6 @@ dir=\$(echo "\$*" | sed -n 's/.*--prefix \([^ ]*\).*/\1/p')
 [ -z "\$dir" ] || { mkdir -p "\$dir/node_modules/.bin"; : > "\$dir/node_modules/.bin/action-validator"; chmod +x "\$dir/node_modules/.bin/action-validator"; }
 EOF
 fake apt-config <<EOF
-echo "list='$work/etc/sources.list'"
 echo "list_d='$work/etc/sources.list.d/'"
 EOF
 # The parts folder that an apt call names, or nothing.
@@ -64,17 +69,9 @@ for a in "$@"; do
 done
 EOF
 fake apt-cache <<EOF
-parts=\$(. "$work/parts-of")
 case " \$* " in
-  *" policy qemu-user "*) echo "  Candidate: \$QEMU_CANDIDATE"; exit ;;
+  *" policy qemu-user "*) echo "  Candidate: \$QEMU_CANDIDATE" ;;
 esac
-echo "Package files:"
-echo " 500 $mirror $release/main amd64 Packages"
-echo "     release v=1,o=Debian,a=stable,n=$release,l=Debian,c=main,b=amd64"
-if [ -n "\$parts" ] && ls "\$parts" | grep -q backports; then
-  echo " 100 $mirror $release-backports/main amd64 Packages"
-  echo "     release o=Debian Backports,a=stable-backports,n=$release-backports,l=Debian Backports,c=main,b=amd64"
-fi
 EOF
 # Each call, and for one that names a parts folder, what the folder holds:
 # each entry, and where a link leads.
@@ -103,7 +100,7 @@ for tmp in "$work/tmp" "$work/tmp dir"; do
   ok "old QEMU, TMPDIR '$tmp': exit status 0" run 1:7.2+dfsg-7 "$tmp" ||
     cat "$work/out"
   ok "the update is given the backports entry" contains "$log" \
-    "part tornquil-$release-backports.list: deb $mirror $release-backports main"
+    "part tornquil-$release-backports.list: deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $release-backports main"
   for own in vendor.list other.sources; do
     ok "the update is given the machine's own $own beside it" contains "$log" \
       "part $own -> $work/etc/sources.list.d/$own"
