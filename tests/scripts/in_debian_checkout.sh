@@ -1,15 +1,16 @@
 # What the tests of scripts/in-debian share, sourced after the harness: a
-# checkout of the script one folder deeper than the test's own (so that a
-# name that climbs out of build/debian stays inside it), with a marker
-# file; debootstrap's scripts for a release "testrel"; stand-ins for id
-# (root), apt-config (a proxy with a password) and apt-get; their calls in
-# $log.
+# checkout of the script one folder deeper than the test's own, with a
+# marker file, and its roots beside it (so that a name that climbs out of
+# the roots' folder stays inside the test's); debootstrap's scripts for a
+# release "testrel"; stand-ins for id (root), apt-config (a proxy with a
+# password), apt-get and debian-archive; their calls in $log.
 # shellcheck shell=sh disable=SC2154 # work, archive: from tests/harness.sh
 need_archive
 checkout scripts/in-debian
 mkdir "$work/x"
 mv "$work/checkout" "$work/x/checkout"
 checkout=$work/x/checkout
+export TORNQUIL_ROOTS="$work/x/roots"
 : > "$checkout/marker"
 cat > "$checkout/scripts/debian-archive" <<EOF2
 #!/bin/sh
