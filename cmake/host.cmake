@@ -29,7 +29,13 @@ target_link_libraries(tornquil_tests PRIVATE
 gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 
 # The shell checks: each exits 77 when it cannot do its work here (and
-# says why), which ctest shows as Skipped, never Passed.
+# says why), which ctest shows as Skipped, never Passed. They check the
+# scripts, not this build, so the sanitized build leaves them to the plain
+# one.
+option(TORNQUIL_SHELL_CHECKS "Run the shell checks with this build" ON)
+if(NOT TORNQUIL_SHELL_CHECKS)
+  return()
+endif()
 # The apt sources that the package step derives the backports entry from:
 # a table of sample files, never the machine's own.
 add_test(NAME scripts.apt_sources
@@ -45,6 +51,9 @@ add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme/examples)
 # How the end-to-end cases are listed for ctest, with stand-ins for Wine.
 add_test(NAME e2e.list_cases
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/list_cases.sh)
+# When a test run's prefix is a copy of the one that listed the cases.
+add_test(NAME e2e.prefix_template
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/prefix_template.sh)
 # Every shell script of the project through ShellCheck.
 add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
 # The README's scripts, each in a folder of its own, against stand-ins for
@@ -55,7 +64,7 @@ foreach(script install_deps in_debian in_debian_root run test release
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
 endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
-  readme.examples e2e.list_cases
+  readme.examples e2e.list_cases e2e.prefix_template
   lint.shellcheck scripts.install_deps scripts.in_debian scripts.in_debian_root
   scripts.run scripts.test scripts.release scripts.bench_run
   PROPERTIES SKIP_RETURN_CODE 77)

@@ -105,9 +105,14 @@ else()
   set(list_layout win64)
 endif()
 option(TORNQUIL_LIST_CASES "List the end-to-end cases once e2e.exe is built" ON)
+# The prefix that listed them is kept, and the test runs' prefixes of its
+# layout are copies of it.
+set(E2E_PREFIX_TEMPLATE ${CMAKE_BINARY_DIR}/wine-prefix-template)
 if(TORNQUIL_LIST_CASES)
   add_custom_command(TARGET e2e POST_BUILD
-    COMMAND ${e2e_dir}/list-cases ${CMAKE_BINARY_DIR}/e2e-cases.txt
+    COMMAND ${CMAKE_COMMAND} -E env
+            TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE}
+            ${e2e_dir}/list-cases ${CMAKE_BINARY_DIR}/e2e-cases.txt
             ${list_layout} $<TARGET_FILE:e2e> ${wine}
     VERBATIM)
 endif()
@@ -126,7 +131,8 @@ add_test(NAME windows.run_cases
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run_cases
                  ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
                  ${CMAKE_BINARY_DIR} ${wine})
-set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800)
+set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800
+  ENVIRONMENT TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE})
 # The manifest the build wrote (which the manifest case finds, byte for
 # byte, in the image) is well-formed XML to libxml2 as well as to XmlLite.
 add_test(NAME image.manifest_xml
