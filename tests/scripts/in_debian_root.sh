@@ -64,7 +64,8 @@ EOF2
 name=tornquil-in-debian-$$
 "$work/reach" listen "$name" > "$work/port" &
 listener=$!
-trap 'kill $listener 2> /dev/null' EXIT
+# This replaces the harness's EXIT trap, so it removes the test's folder too.
+trap 'kill $listener 2> /dev/null; rm -rf "$work"' EXIT
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   [ -s "$work/port" ] && break
   sleep 0.2
