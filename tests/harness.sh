@@ -92,19 +92,9 @@ checkout() {
 # contains FILE TEXT: FILE holds a line that is exactly TEXT.
 contains() { grep -qxF -- "$2" "$1"; }
 
-# copy_sources SOURCE DEST: the project's files, as git lists them (tracked
-# and new ones that are not ignored, as they stand in the work tree), or,
-# outside a git checkout, everything but build/.
-copy_sources() {
-  mkdir -p "$2"
-  if git -C "$1" rev-parse --git-dir > /dev/null 2>&1; then
-    git -C "$1" ls-files -z --cached --others --exclude-standard |
-      (cd "$1" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' - |
-       tar --null -T - -cf -) | (cd "$2" && tar -xf -)
-  else
-    (cd "$1" && tar --exclude=./build -cf - .) | (cd "$2" && tar -xf -)
-  fi
-}
+# copy_sources SOURCE DEST: the project's files, as scripts/copy-sources
+# copies them.
+copy_sources() { "$here/scripts/copy-sources" "$@"; }
 
 # as_program NAME ARG...: the command ARG... as one program NAME on PATH,
 # for checks that are handed a command (Wine and its loader) but need their
