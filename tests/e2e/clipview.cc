@@ -29,87 +29,60 @@
 #include <cstring>
 #include <string>
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "clipread.h"
 
 namespace {
 
-// Wine keys the clipboard lock on the owner window, as old Windows did.
-HWND Window() {
-  return CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
+void CannotOpen(DWORD error) {
+  std::fprintf(stderr, "clipview: cannot open the clipboard (error %lu)\n",
+               error);
 }
 
 bool Open() {
-  const HWND window = Window();
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (OpenClipboard(window))
-      return true;
-    Sleep(20);
-  }
-  std::fprintf(stderr, "clipview: cannot open the clipboard (error %lu)\n",
-               GetLastError());
+  if (OpenClipboardPatiently(ClipboardWindow()))
+    return true;
+  CannotOpen(GetLastError());
   return false;
 }
 
-std::string TextBlock() {
-  const HANDLE data = GetClipboardData(CF_TEXT);
-  const char* bytes = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
-  if (!bytes)
-    return std::string();
-  std::string block(bytes, GlobalSize(data));
-  GlobalUnlock(data);
-  return block;
-}
-
 int Show() {
-  if (!Open())
+  const ClipboardView view = ReadClipboard();
+  if (!view.opened) {
+    CannotOpen(view.error);
     return 2;
+  }
   std::printf("formats:");
-  for (UINT format = EnumClipboardFormats(0); format != 0;
-       format = EnumClipboardFormats(format))
+  for (UINT format : view.formats)
     std::printf(" %u", format);
   std::printf("\ntext:");
-  for (unsigned char byte : TextBlock())
+  for (unsigned char byte : view.text)
     std::printf(" %02x", byte);
   std::printf("\nunicode:");
-  const HANDLE unicode = GetClipboardData(CF_UNICODETEXT);
-  const wchar_t* units =
-      unicode ? static_cast<const wchar_t*>(GlobalLock(unicode)) : nullptr;
-  for (const wchar_t* unit = units; unit && *unit; ++unit)
-    std::printf(" %04x", static_cast<unsigned>(*unit));
-  if (units)
-    GlobalUnlock(unicode);
+  for (wchar_t unit : view.unicode)
+    std::printf(" %04x", static_cast<unsigned>(unit));
   std::printf("\nlocale:");
-  const HANDLE locale = GetClipboardData(CF_LOCALE);
-  const DWORD* lcid =
-      locale ? static_cast<const DWORD*>(GlobalLock(locale)) : nullptr;
-  if (lcid) {
-    std::printf(" %04lx", *lcid);
-    GlobalUnlock(locale);
-  }
+  if (view.locale != 0)
+    std::printf(" %04lx", view.locale);
   std::printf("\n");
-  CloseClipboard();
   return 0;
 }
 
 // What the clipboard holds, labelled, for a person or a script to read.
 int Line() {
-  if (!Open())
+  const ClipboardView view = ReadClipboard();
+  if (!view.opened) {
+    CannotOpen(view.error);
     return 125;
+  }
   std::string formats;
-  for (UINT format = EnumClipboardFormats(0); format != 0;
-       format = EnumClipboardFormats(format))
+  for (UINT format : view.formats)
     formats += ' ' + std::to_string(format);
-  const bool has_text = IsClipboardFormatAvailable(CF_TEXT);
-  const std::string block = TextBlock();
-  CloseClipboard();
   if (formats.empty())
     std::printf("clipboard is empty\n");
-  else if (!has_text)
+  else if (view.text.empty())
     std::printf("clipboard holds no text (formats:%s)\n", formats.c_str());
   else
-    std::printf("clipboard: %s\n", block.c_str());
+    std::printf("clipboard: %s\n", view.text.c_str());
   return 0;
 }
 
@@ -191,7 +164,7 @@ volatile LONG stop_cycling = 0;
 volatile LONG times_held = 0;
 
 DWORD WINAPI Cycle(void*) {
-  const HWND window = Window();
+  const HWND window = ClipboardWindow();
   while (!stop_cycling) {
     if (OpenClipboard(window)) {
       Sleep(3);

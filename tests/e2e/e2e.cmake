@@ -6,7 +6,7 @@
 # cases for each subject, run in this order through the list that the
 # build writes from it (subjects.inc), as Wine's conformance tests do.
 set(e2e_subjects lookup clipboard reports image runtime wow64)
-set(e2e_sources tests/e2e/main.cc tests/e2e/harness.cc)
+set(e2e_sources tests/e2e/main.cc tests/e2e/harness.cc tests/e2e/clipread.cc)
 set(subject_lines "// Made by the build from e2e_subjects in e2e.cmake.\n")
 foreach(subject IN LISTS e2e_subjects)
   list(APPEND e2e_sources tests/e2e/${subject}.cc)
@@ -15,7 +15,7 @@ endforeach()
 file(CONFIGURE OUTPUT e2e-subjects/subjects.inc CONTENT "${subject_lines}")
 add_executable(e2e ${e2e_sources})
 target_include_directories(e2e PRIVATE ${CMAKE_BINARY_DIR}/e2e-subjects)
-add_executable(clipview tests/e2e/clipview.cc)
+add_executable(clipview tests/e2e/clipview.cc tests/e2e/clipread.cc)
 # Stands in for e2e.exe in the tests of run-cases.cmd's failures.
 add_executable(e2e_standin tests/windows/e2e_standin.cc)
 # std::source_location, for checks that name their file and line.

@@ -314,34 +314,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 ClipboardView ViewClipboard(Where at) {
-  const Outcome shown = Run('"' + Beside("clipview.exe") + '"');
-  ClipboardView view;
-  const std::size_t text_at = shown.output.find("\ntext:");
-  if (shown.exit_code != 0 || shown.output.compare(0, 8, "formats:") != 0 ||
-      text_at == std::string::npos) {
-    Check(false, "clipview answered " + Printable(shown.output + shown.error),
+  const ClipboardView view = ReadClipboard();
+  if (!view.opened)
+    Check(false, "cannot open the clipboard (Windows error " +
+                     std::to_string(view.error) + "); " + ClipboardHolder(),
           at);
-    return view;
-  }
-  unsigned value;
-  int used;
-  for (const char* at = shown.output.c_str() + 8;
-       at < shown.output.c_str() + text_at &&
-       std::sscanf(at, " %u%n", &value, &used) == 1;
-       at += used)
-    view.formats.push_back(value);
-  for (const char* at = shown.output.c_str() + text_at + 6;
-       std::sscanf(at, " %2x%n", &value, &used) == 1; at += used)
-    view.text += static_cast<char>(value);
-  const std::size_t unicode_at = shown.output.find("\nunicode:");
-  for (const char* at = shown.output.c_str() + unicode_at + 9;
-       unicode_at != std::string::npos &&
-       std::sscanf(at, " %4x%n", &value, &used) == 1;
-       at += used)
-    view.unicode += static_cast<wchar_t>(value);
-  const std::size_t locale_at = shown.output.find("\nlocale:");
-  if (locale_at != std::string::npos)
-    std::sscanf(shown.output.c_str() + locale_at + 8, " %lx", &view.locale);
   return view;
 }
 
@@ -385,20 +362,12 @@ void CheckLine(const std::string& expected_line, Where at) {
 }
 
 void PutOnClipboard(UINT format, const std::string& bytes) {
-  const HWND window =
-      CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                      GetModuleHandleA(nullptr), nullptr);
+  const HWND window = ClipboardWindow();
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
   // Patient, since a companion may hold the clipboard for a moment.
-  bool opened = false;
-  for (int attempt = 0; attempt < 200 && !opened; ++attempt) {
-    opened = OpenClipboard(window);
-    if (!opened)
-      Sleep(5);
-  }
-  if (!opened || !EmptyClipboard() || !SetClipboardData(format, block)) {
+  if (!OpenClipboardPatiently(window) || !EmptyClipboard() || !SetClipboardData(format, block)) {
     std::printf("cannot arrange the clipboard (error %lu)\n", GetLastError());
     std::exit(1);
   }

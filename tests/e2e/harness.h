@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "clipread.h"
 
 namespace e2e {
 
@@ -121,13 +120,8 @@ std::string ShortOf(const std::string& path, Where at = Where::current());
 bool SameFile(const std::string& a, const std::string& b);
 
 // --- clipboard -------------------------------------------------------------
-struct ClipboardView {
-  std::vector<UINT> formats;
-  std::string text;        // the CF_TEXT block, terminator included
-  std::wstring unicode;    // CF_UNICODETEXT, up to its terminator
-  DWORD locale = 0;        // CF_LOCALE, 0 when there is none
-};
-
+// What the clipboard holds, read here: e2e.exe is a process other than the
+// program's, as any reader is. Not opening it is a failed check.
 ClipboardView ViewClipboard(Where at = Where::current());
 // The window that has the clipboard open now, by class and process.
 std::string ClipboardHolder();
