@@ -117,6 +117,9 @@ if(TORNQUIL_LIST_CASES)
     VERBATIM)
 endif()
 set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
+# Where windows.all_cases leaves every case's verdict: a name that cmd
+# must be given with care.
+set(E2E_RESULTS "${CMAKE_BINARY_DIR}/all-cases/res ults & (x)!")
 configure_file(${e2e_dir}/cases.cmake.in e2e-cases.cmake @ONLY)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
              ${CMAKE_BINARY_DIR}/e2e-cases.cmake)
@@ -131,7 +134,16 @@ add_test(NAME windows.run_cases
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run_cases
                  ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
                  ${CMAKE_BINARY_DIR} ${wine})
-set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 1800
+set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 600
+  ENVIRONMENT TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE})
+# Every case once, through run-cases.cmd; each case's test reads its
+# verdict from there (e2e-cases.cmake). The longest test: it goes first.
+add_test(NAME windows.all_cases
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/all_cases
+                 ${CMAKE_BINARY_DIR}/wine-prefix-all-cases ${list_layout}
+                 ${CMAKE_BINARY_DIR} ${E2E_RESULTS} ${wine})
+set_tests_properties(windows.all_cases PROPERTIES TIMEOUT 1800 COST 1000
+  FIXTURES_SETUP all_cases
   ENVIRONMENT TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE})
 # The manifest the build wrote (which the manifest case finds, byte for
 # byte, in the image) is well-formed XML to libxml2 as well as to XmlLite.
