@@ -1,10 +1,13 @@
 #!/bin/sh
 # run_interrupted.sh BUILD
 # scripts/run with the real Wine and the program already built in BUILD
-# (the win32 build), in a checkout of the test's own, ended by TERM while
-# it makes its Wine prefix: it ends at once with a failure, and leaves no
-# temporary file, no half-made prefix, no Wine program or wineserver of
-# that prefix and none of Wine's own folders for it.
+# (the win32 build), in a checkout of the test's own, ended by TERM:
+# - while it makes its Wine prefix: it ends at once with a failure, and
+#   leaves no temporary file, no half-made prefix, no Wine program or
+#   wineserver of that prefix and none of Wine's own folders for it;
+# - while the program runs (a stand-in that waits, in a prefix made whole):
+#   it ends at once with a failure, leaves no temporary file and no Wine
+#   program or wineserver of the prefix, and keeps the prefix.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -30,13 +33,46 @@ ok "ended by TERM: status $status, not 0" test "$status" -ne 0
 ok "ended by TERM: at once" test $(($(date +%s) - began)) -lt 30
 ok "no temporary file left: $(cd "$work/tmp" && find . | tr "\n" " ")" test -z "$(ls -A "$work/tmp")"
 ok "the half-made prefix taken away" test ! -e "$prefix"
-running=''
-for proc in /proc/[0-9]*; do
-  grep -qzxF "WINEPREFIX=$prefix" "$proc/environ" 2>/dev/null &&
-    running="$running ${proc#/proc/}:$(cat "$proc/comm" 2>/dev/null)"
-done
+# The programs of the prefix that still run, as " PID:NAME".
+programs() {
+  for proc in /proc/[0-9]*; do
+    grep -qzxF "WINEPREFIX=$prefix" "$proc/environ" 2>/dev/null &&
+      printf ' %s:%s' "${proc#/proc/}" "$(cat "$proc/comm" 2>/dev/null)"
+  done
+}
+running=$(programs)
 ok "no program of the prefix still runs:$running" test -z "$running"
 left=$(ls -d /tmp/wine-*/"$id" "/tmp/.wine-$(id -u)/$id" 2>/dev/null)
 ok "none of Wine's folders for the prefix left: $left" test -z "$left"
+[ "$failed" -eq 0 ] || cat "$work/out"
+
+# In tornquil.exe's place a stand-in that waits ten minutes; the prefix, a
+# copy of the build's template where there is one, is made whole first.
+rm build/win32
+mkdir build/win32 "$work/tmp2"
+cp "$build/clipview.exe" build/win32/
+cp "$build/e2e_standin.exe" build/win32/tornquil.exe
+printf 'sleep 600000\nexit 0\n' > build/win32/standin.txt
+TORNQUIL_PREFIX_TEMPLATE=$build/wine-prefix-template TORNQUIL_SKIP_INSTALL=1 \
+  TMPDIR=$work/tmp2 scripts/run > "$work/out" 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  programs | grep -q ':tornquil.exe' && break
+  sleep 0.1
+done
+ok "the program is under way:$(programs)" eval 'programs | grep -q ":tornquil.exe"'
+kill -TERM "$pid"
+began=$(date +%s)
+wait "$pid"
+status=$?
+ok "ended by TERM while the program ran: status $status, not 0" \
+  test "$status" -ne 0
+ok "ended by TERM while the program ran: at once" \
+  test $(($(date +%s) - began)) -lt 30
+ok "no temporary file left: $(cd "$work/tmp2" && find . | tr "\n" " ")" \
+  test -z "$(ls -A "$work/tmp2")"
+ok "the prefix, made whole, kept" test -f "$prefix/system.reg"
+running=$(programs)
+ok "no program of the prefix still runs:$running" test -z "$running"
 [ "$failed" -eq 0 ] || cat "$work/out"
 finish

@@ -5,6 +5,8 @@
 //   exit STATUS              run without arguments, it ends with STATUS (in
 //                            the place of another program, as one that
 //                            crashes does with a negative status)
+//   sleep MS                 run without arguments, it first waits MS ms (a
+//                            program still at work when its run is ended)
 // Without standin.txt it ends with status 1 at once.
 #include <cstdio>
 #include <cstring>
@@ -23,12 +25,14 @@ int main(int argc, char** argv) {
     return 1;
   const bool listing = argc == 2 && std::strcmp(argv[1], "--list") == 0;
   int list_status = 0, exit_status = 2;
+  unsigned long sleep_ms = 0;
   char line[512];
   while (std::fgets(line, sizeof line, table)) {
     char name[128] = "";
     int status = 0, text_at = 0;
     if (std::sscanf(line, "list %d", &list_status) == 1 ||
-        std::sscanf(line, "exit %d", &exit_status) == 1)
+        std::sscanf(line, "exit %d", &exit_status) == 1 ||
+        std::sscanf(line, "sleep %lu", &sleep_ms) == 1)
       continue;
     if (std::sscanf(line, "case %127s %d %n", name, &status, &text_at) < 2)
       continue;
@@ -39,5 +43,10 @@ int main(int argc, char** argv) {
       return status;
     }
   }
-  return listing ? list_status : argc == 1 ? exit_status : 2;
+  if (listing)
+    return list_status;
+  if (argc != 1)
+    return 2;
+  Sleep(sleep_ms);
+  return exit_status;
 }
