@@ -157,7 +157,8 @@ add_test(NAME e2e.self_test
 set_tests_properties(e2e.self_test PROPERTIES
                      FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix)
 if(TORNQUIL_32BIT)
-  # The README's run command, ended while it makes its prefix.
+  # The README's run command, ended while it makes its prefix and while
+  # the program runs.
   add_test(NAME scripts.run_interrupted
            COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/run_interrupted.sh
                    ${CMAKE_BINARY_DIR})
