@@ -19,20 +19,6 @@ ln -s "$build" build/win32
 fake cmake < /dev/null  # built already
 prefix=$work/checkout/build/run-prefix-win32
 
-TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1 &
-pid=$!
-# Once Wine is at work in the new prefix (its system registry begun).
-for _ in $(seq 600); do [ -e "$prefix/drive_c" ] && break; sleep 0.1; done
-ok "the prefix is under way" test -e "$prefix/drive_c"
-id=server-$(stat -c %D "$prefix")-$(printf '%x' "$(stat -c %i "$prefix")")
-kill -TERM "$pid"
-began=$(date +%s)
-wait "$pid"
-status=$?
-ok "ended by TERM: status $status, not 0" test "$status" -ne 0
-ok "ended by TERM: at once" test $(($(date +%s) - began)) -lt 30
-ok "no temporary file left: $(cd "$work/tmp" && find . | tr "\n" " ")" test -z "$(ls -A "$work/tmp")"
-ok "the half-made prefix taken away" test ! -e "$prefix"
 # The programs of the prefix that still run, as " PID:NAME".
 programs() {
   for proc in /proc/[0-9]*; do
@@ -40,8 +26,30 @@ programs() {
       printf ' %s:%s' "${proc#/proc/}" "$(cat "$proc/comm" 2>/dev/null)"
   done
 }
-running=$(programs)
-ok "no program of the prefix still runs:$running" test -z "$running"
+# end_run WHEN TMP: sends TERM to scripts/run ($pid, its TMPDIR TMP); it
+# ends at once with a failure, and leaves no temporary file and no program
+# of the prefix.
+end_run() {
+  kill -TERM "$pid"
+  began=$(date +%s)
+  wait "$pid"
+  status=$?
+  ok "ended by TERM $1: status $status, not 0" test "$status" -ne 0
+  ok "ended by TERM $1: at once" test $(($(date +%s) - began)) -lt 30
+  ok "$1: no temporary file left: $(cd "$2" && find . | tr "\n" " ")" \
+    test -z "$(ls -A "$2")"
+  running=$(programs)
+  ok "$1: no program of the prefix still runs:$running" test -z "$running"
+}
+
+TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1 &
+pid=$!
+# Once Wine is at work in the new prefix (its system registry begun).
+for _ in $(seq 600); do [ -e "$prefix/drive_c" ] && break; sleep 0.1; done
+ok "the prefix is under way" test -e "$prefix/drive_c"
+id=server-$(stat -c %D "$prefix")-$(printf '%x' "$(stat -c %i "$prefix")")
+end_run "while it made its prefix" "$work/tmp"
+ok "the half-made prefix taken away" test ! -e "$prefix"
 left=$(ls -d /tmp/wine-*/"$id" "/tmp/.wine-$(id -u)/$id" 2>/dev/null)
 ok "none of Wine's folders for the prefix left: $left" test -z "$left"
 [ "$failed" -eq 0 ] || cat "$work/out"
@@ -61,18 +69,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 ok "the program is under way:$(programs)" eval 'programs | grep -q ":tornquil.exe"'
-kill -TERM "$pid"
-began=$(date +%s)
-wait "$pid"
-status=$?
-ok "ended by TERM while the program ran: status $status, not 0" \
-  test "$status" -ne 0
-ok "ended by TERM while the program ran: at once" \
-  test $(($(date +%s) - began)) -lt 30
-ok "no temporary file left: $(cd "$work/tmp2" && find . | tr "\n" " ")" \
-  test -z "$(ls -A "$work/tmp2")"
+end_run "while the program ran" "$work/tmp2"
 ok "the prefix, made whole, kept" test -f "$prefix/system.reg"
-running=$(programs)
-ok "no program of the prefix still runs:$running" test -z "$running"
 [ "$failed" -eq 0 ] || cat "$work/out"
 finish
