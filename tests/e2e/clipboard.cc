@@ -9,9 +9,8 @@
 #include <vector>
 
 namespace e2e {
-namespace {
 
-void EarlierContentGone() {
+void cases::earlier_content_gone() {
   const UINT marker = RegisterClipboardFormatA("tornquil e2e marker");
   PutOnClipboard(marker, "earlier");
   const std::string folder = ReaderFolder("earlier content");
@@ -20,7 +19,7 @@ void EarlierContentGone() {
   CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
 }
 
-void ClipboardHeldByAnother() {
+void cases::clipboard_held_by_another() {
   const UINT marker = RegisterClipboardFormatA("tornquil e2e marker");
   PutOnClipboard(marker, "earlier");
   SetUserFolder(ReaderFolder("held"));
@@ -39,7 +38,7 @@ void ClipboardHeldByAnother() {
 // machine. Each run either writes the whole line or fails cleanly, and
 // some write it: a companion that held the clipboard for good would show
 // nothing.
-void Contention() {
+void cases::contention() {
   const std::string folder = ReaderFolder("contention");
   SetUserFolder(folder);
   const std::string line = kHead + ShortOf(folder + "\\AcroRd32.exe");
@@ -86,7 +85,7 @@ void Contention() {
 
 // The clipboard backend refusing to go on when the system refuses the data
 // (format 0 here): the report names the step, and no line is left behind.
-void ClipboardRefusalEndsTheRun() {
+void cases::clipboard_refusal_ends_the_run() {
   PutOnClipboard(CF_TEXT, Sz("earlier"));
   const Outcome outcome = RunRuntimeCheck("clipboard");
   CheckFailedRun(outcome, "tornquil: cannot put the text on the clipboard "
@@ -101,7 +100,7 @@ void ClipboardRefusalEndsTheRun() {
 // though Wine's never do, hence the line of runtime_check) where the input
 // language is Japanese and the ANSI code page 1252: Unicode programs must
 // read it in the code page it was written in, not in the input language's.
-void InputLanguageOtherThanTheCodePage() {
+void cases::input_language_japanese() {
   PutOnClipboard(CF_TEXT, Sz("earlier"));
   CheckRanClean(RunRuntimeCheck("text"));
   const ClipboardView view = ViewClipboard();
@@ -120,7 +119,7 @@ void InputLanguageOtherThanTheCodePage() {
 // error code, and the clipboard holds what it held before (the clearing
 // had not begun), nothing, or, when only the closing after the writing
 // failed, the whole line.
-void ClipboardStepFailures() {
+void cases::clipboard_step_failures() {
   enum Left { kEarlier, kNothing, kLine };
   const struct {
     const char* step;
@@ -165,27 +164,11 @@ void ClipboardStepFailures() {
 // placed the line: its own window owns the clipboard, the memory is movable
 // and shared; and what another program put there between the clearing and
 // the writing is gone.
-void ClipboardOwnerAndMemory() {
+void cases::clipboard_owner_and_memory() {
   const Outcome outcome = RunRuntimeCheck("placed");
   Check(outcome.exit_code == 0, "exit status " +
                                     std::to_string(outcome.exit_code));
   CheckEqual(outcome.output, "runtime_check placed: passed\n", "placed");
 }
-
-const Case kCases[] = {
-    {"earlier_content_gone", EarlierContentGone, Needs::kNothing, true},
-    {"clipboard_held_by_another", ClipboardHeldByAnother},
-    {"contention", Contention},
-    {"clipboard_refusal_ends_the_run", ClipboardRefusalEndsTheRun},
-    {"input_language_japanese", InputLanguageOtherThanTheCodePage,
-     Needs::kJapaneseInput},
-    {"clipboard_step_failures", ClipboardStepFailures},
-    {"clipboard_owner_and_memory", ClipboardOwnerAndMemory},
-};
-
-}  // namespace
-
-extern const Subject clipboard_subject = {
-    "clipboard", kCases, std::size(kCases), nullptr, nullptr};
 
 }  // namespace e2e

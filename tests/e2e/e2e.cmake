@@ -1,26 +1,59 @@
 # End-to-end tests: the real tornquil.exe, started as a process of its own
-# under Wine, in a fresh prefix made for the test run. The cases and the
+# under Wine, in a fresh prefix made for each case. The cases and the
 # clipboard viewer are Windows programs of the tests' own, built for the
 # same machine as tornquil.exe and run through Wine as well.
-# The cases' program: a small main, the shared harness, and one file of
-# cases for each subject, run in this order through the list that the
-# build writes from it (subjects.inc), as Wine's conformance tests do.
-set(e2e_subjects lookup clipboard reports image runtime wow64)
+#
+# The cases are the rows of tests/e2e/cases.h, which the compiler reads
+# into e2e.exe's table and the build reads here, to know the subjects'
+# files and to register a test for each case: neither needs the other, and
+# no Wine runs to build. A row this cannot read, or a name twice, stops the
+# configure with the row.
+set(e2e_table ${CMAKE_SOURCE_DIR}/tests/e2e/cases.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${e2e_table})
+file(STRINGS ${e2e_table} e2e_rows REGEX "CASE\\(")
+set(e2e_cases)
+set(e2e_subjects)
+set(e2e_listed "")
+foreach(row IN LISTS e2e_rows)
+  if(row MATCHES "^//")
+    continue()
+  endif()
+  if(NOT row MATCHES "^CASE\\(([a-z0-9_]+), ([a-z0-9_]+), (nothing|short_names|cp932|cp936|japanese_input|wow64), (once|also_wow64)\\)$")
+    message(FATAL_ERROR "tests/e2e/cases.h: a row the build cannot read "
+                        "(CASE(name, subject, needs, group) alone on its "
+                        "line): ${row}")
+  endif()
+  set(case ${CMAKE_MATCH_1})
+  if(case IN_LIST e2e_cases)
+    message(FATAL_ERROR "tests/e2e/cases.h: the case ${case} is declared twice")
+  endif()
+  list(APPEND e2e_cases ${case})
+  list(APPEND e2e_subjects ${CMAKE_MATCH_2})
+  set(e2e_needs_${case} ${CMAKE_MATCH_3})
+  set(e2e_group_${case} ${CMAKE_MATCH_4})
+  string(APPEND e2e_listed "${case} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}\n")
+endforeach()
+if(NOT e2e_cases)
+  message(FATAL_ERROR "tests/e2e/cases.h declares no case")
+endif()
+list(REMOVE_DUPLICATES e2e_subjects)
+# The table as the build read it, for e2e.self_test to hold e2e.exe --list
+# against.
+file(CONFIGURE OUTPUT e2e-cases.txt CONTENT "${e2e_listed}")
+
+# The cases' program: a small main, the shared harness, and the file of
+# each subject.
 set(e2e_sources tests/e2e/main.cc tests/e2e/harness.cc tests/e2e/clipread.cc)
-set(subject_lines "// Made by the build from e2e_subjects in e2e.cmake.\n")
 foreach(subject IN LISTS e2e_subjects)
   list(APPEND e2e_sources tests/e2e/${subject}.cc)
-  string(APPEND subject_lines "SUBJECT(${subject})\n")
 endforeach()
-file(CONFIGURE OUTPUT e2e-subjects/subjects.inc CONTENT "${subject_lines}")
 add_executable(e2e ${e2e_sources})
-target_include_directories(e2e PRIVATE ${CMAKE_BINARY_DIR}/e2e-subjects)
 add_executable(clipview tests/e2e/clipview.cc tests/e2e/clipread.cc)
 # Stands in for e2e.exe in the tests of run-cases.cmd's failures.
 add_executable(e2e_standin tests/windows/e2e_standin.cc)
 # std::source_location, for checks that name their file and line.
 set_property(TARGET e2e PROPERTY CXX_STANDARD 20)
-target_link_libraries(e2e PRIVATE version ole32)
+target_link_libraries(e2e PRIVATE version)
 # The version the cases expect in the manifest and the version record: the
 # project's own, from the one place it is set.
 target_compile_definitions(e2e PRIVATE
@@ -77,98 +110,122 @@ if(TORNQUIL_32BIT)
   # says which, or why neither works.
   execute_process(COMMAND ${e2e_dir}/wine32 --how
                   RESULT_VARIABLE wine_status OUTPUT_VARIABLE wine_route
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+                  ERROR_VARIABLE wine_route OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_STRIP_TRAILING_WHITESPACE)
   set(wine ${e2e_dir}/wine32 /usr/lib/wine/wine)
+  set(wine64 ${e2e_dir}/wine32 /usr/lib/wine/wine64)
   set(wine_check ${e2e_dir}/wine32 --how)
+  set(e2e_layout win32)
 else()
   execute_process(COMMAND /usr/lib/wine/wine64 --version
-                  RESULT_VARIABLE wine_status OUTPUT_QUIET ERROR_QUIET)
-  set(wine_route "/usr/lib/wine/wine64 cannot run on this machine")
+                  RESULT_VARIABLE wine_status OUTPUT_VARIABLE wine_route
+                  ERROR_VARIABLE wine_route OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_STRIP_TRAILING_WHITESPACE)
   set(wine /usr/lib/wine/wine64)
+  set(wine64 /usr/lib/wine/wine64)
   set(wine_check /usr/lib/wine/wine64 --version)
+  set(e2e_layout win64)
 endif()
 if(NOT wine_status EQUAL 0)
+  # One test stands for them all, and says why; through the shell checks'
+  # rule, so that in CI, where the install step gives Wine, it fails.
+  message(STATUS "End-to-end tests: none can run here (${wine_route}); "
+                 "e2e.unavailable says so")
   add_test(NAME e2e.unavailable
-           COMMAND sh -c "echo '${wine_route}'; exit 77")
+           COMMAND ${e2e_dir}/unavailable "${wine_route}")
   set_tests_properties(e2e.unavailable PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
-message(STATUS "End-to-end tests: ${wine_route}")
+list(LENGTH e2e_cases e2e_count)
+message(STATUS "End-to-end tests: ${e2e_count} cases, each in a Wine prefix "
+               "of its own (${wine_route})")
 
-# The cases are what e2e.exe --list prints, run under Wine once e2e.exe is
-# built; ctest registers a test for each from that list (e2e-cases.cmake,
-# read whenever ctest runs), so a case added to the program is a test at
-# once and none is lost to a pattern.
-if(TORNQUIL_32BIT)
-  set(list_layout win32)
-else()
-  set(list_layout win64)
-endif()
-option(TORNQUIL_LIST_CASES "List the end-to-end cases once e2e.exe is built" ON)
-# The prefix that listed them is kept, and the test runs' prefixes of its
-# layout are copies of it.
-set(E2E_PREFIX_TEMPLATE ${CMAKE_BINARY_DIR}/wine-prefix-template)
-if(TORNQUIL_LIST_CASES)
-  add_custom_command(TARGET e2e POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E env
-            TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE}
-            ${e2e_dir}/list-cases ${CMAKE_BINARY_DIR}/e2e-cases.txt
-            ${list_layout} $<TARGET_FILE:e2e> ${wine}
-    VERBATIM)
-endif()
 set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
-# Where windows.all_cases leaves every case's verdict: a name that cmd
-# must be given with care.
-set(E2E_RESULTS "${CMAKE_BINARY_DIR}/all-cases/res ults & (x)!")
-configure_file(${e2e_dir}/cases.cmake.in e2e-cases.cmake @ONLY)
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-             ${CMAKE_BINARY_DIR}/e2e-cases.cmake)
+# A stopped prefix per layout, made once (again only when Wine changes),
+# that every prefix of that layout is a copy of.
+function(e2e_template layout)
+  add_test(NAME e2e.template_${layout}
+           COMMAND ${e2e_dir}/wine-prefix template
+                   ${CMAKE_BINARY_DIR}/wine-template-${layout} ${layout} ${wine})
+  set_tests_properties(e2e.template_${layout} PROPERTIES
+                       FIXTURES_SETUP template_${layout} TIMEOUT 600)
+endfunction()
+# test_in_prefix TEST LAYOUT: TEST's prefixes are copies of LAYOUT's
+# template.
+function(test_in_prefix test layout)
+  set_tests_properties(${test} PROPERTIES
+    FIXTURES_REQUIRED template_${layout}
+    ENVIRONMENT TORNQUIL_PREFIX_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template-${layout})
+endfunction()
+# GROUP.CASE: CASE alone, in a prefix of LAYOUT made for it.
+function(e2e_case group case layout)
+  add_test(NAME ${group}.${case}
+           COMMAND ${e2e_dir}/run-case
+                   ${CMAKE_BINARY_DIR}/prefixes/${group}.${case} ${layout}
+                   ${e2e_needs_${case}} ${E2E_EXE} ${case} ${wine})
+  test_in_prefix(${group}.${case} ${layout})
+  set_tests_properties(${group}.${case} PROPERTIES TIMEOUT 300)
+endfunction()
+e2e_template(${e2e_layout})
+# Every case runs in a prefix of the image's own kind, but those that need
+# WoW64: they, and the main paths beside them (also_wow64), run as wow64.*
+# in a 64-bit prefix, where a 32-bit image runs through WoW64.
+foreach(case IN LISTS e2e_cases)
+  if(NOT e2e_needs_${case} STREQUAL "wow64")
+    e2e_case(e2e ${case} ${e2e_layout})
+  endif()
+endforeach()
+if(TORNQUIL_32BIT)
+  e2e_template(win64)
+  foreach(case IN LISTS e2e_cases)
+    if(e2e_needs_${case} STREQUAL "wow64" OR
+       e2e_group_${case} STREQUAL "also_wow64")
+      e2e_case(wow64 ${case} win64)
+    endif()
+  endforeach()
+endif()
+# The longest case goes first.
+set_tests_properties(e2e.contention PROPERTIES COST 1000)
 
 add_test(NAME e2e.route COMMAND ${wine_check})
 # The Windows Sandbox file, and run-cases.cmd as a contributor runs it on a
-# disposable Windows, here under Wine in a prefix of their own.
+# disposable Windows, here under Wine, with a stand-in for e2e.exe.
 add_test(NAME windows.sandbox_file
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/sandbox_file
                  ${CMAKE_BINARY_DIR}/tornquil-e2e.wsb ${build_on_windows})
+# A 64-bit prefix and Wine's 64-bit loader for it in either build: cmd
+# itself then runs natively, not through QEMU, and the programs of either
+# build run there.
 add_test(NAME windows.run_cases
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run_cases
-                 ${CMAKE_BINARY_DIR}/wine-prefix-run-cases ${list_layout}
-                 ${CMAKE_BINARY_DIR} ${wine})
-set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 600
-  ENVIRONMENT TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE})
-# Every case once, through run-cases.cmd; each case's test reads its
-# verdict from there (e2e-cases.cmake). The longest test: it goes first.
-add_test(NAME windows.all_cases
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/all_cases
-                 ${CMAKE_BINARY_DIR}/wine-prefix-all-cases ${list_layout}
-                 ${CMAKE_BINARY_DIR} ${E2E_RESULTS} ${wine})
-set_tests_properties(windows.all_cases PROPERTIES TIMEOUT 1800 COST 1000
-  FIXTURES_SETUP all_cases
-  ENVIRONMENT TORNQUIL_PREFIX_TEMPLATE=${E2E_PREFIX_TEMPLATE})
+                 ${CMAKE_BINARY_DIR}/prefixes/windows.run_cases win64
+                 ${CMAKE_BINARY_DIR} ${wine64})
+test_in_prefix(windows.run_cases win64)
+set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 600)
 # The manifest the build wrote (which the manifest case finds, byte for
 # byte, in the image) is well-formed XML to libxml2 as well as to XmlLite.
 add_test(NAME image.manifest_xml
          COMMAND xmllint --noout ${CMAKE_BINARY_DIR}/tornquil.manifest)
-# The harness itself: the list against the sources, verdicts, needs and
-# the marker.
+# The harness itself: its list against the table, verdicts, needs and the
+# marker.
 add_test(NAME e2e.self_test
-         COMMAND ${e2e_dir}/self_test ${CMAKE_BINARY_DIR}/wine-prefix-e2e
-                 ${CMAKE_BINARY_DIR} ${CMAKE_OBJDUMP} ${wine})
-set_tests_properties(e2e.self_test PROPERTIES
-                     FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix)
+         COMMAND ${e2e_dir}/self_test ${CMAKE_BINARY_DIR}/prefixes/e2e.self_test
+                 ${e2e_layout} ${CMAKE_BINARY_DIR} ${CMAKE_OBJDUMP} ${wine})
+test_in_prefix(e2e.self_test ${e2e_layout})
 if(TORNQUIL_32BIT)
   # The README's run command, ended while it makes its prefix and while
   # the program runs.
   add_test(NAME scripts.run_interrupted
            COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/run_interrupted.sh
                    ${CMAKE_BINARY_DIR})
+  test_in_prefix(scripts.run_interrupted ${e2e_layout})
   set_tests_properties(scripts.run_interrupted PROPERTIES TIMEOUT 300)
   # The same sources built without optimization work too.
   add_test(NAME e2e.debug_build
            COMMAND ${e2e_dir}/debug_build ${CMAKE_SOURCE_DIR}
                    ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
-                   ${CMAKE_BINARY_DIR}/wine-prefix-e2e ${wine})
-  set_tests_properties(e2e.debug_build PROPERTIES
-                       FIXTURES_REQUIRED e2e_prefix RESOURCE_LOCK e2e_prefix
-                       TIMEOUT 600)
+                   ${CMAKE_BINARY_DIR}/prefixes/e2e.debug_build ${e2e_layout}
+                   ${wine})
+  test_in_prefix(e2e.debug_build ${e2e_layout})
+  set_tests_properties(e2e.debug_build PROPERTIES TIMEOUT 600)
 endif()

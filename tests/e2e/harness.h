@@ -2,7 +2,7 @@
 // (Check, CheckEqual, Context; a case passes when checks ran and none
 // failed, and a failure names its file and line), starting
 // processes and reading what they said, arranging the registry, files and
-// clipboard, and the table of cases that each subject file hands to main.
+// clipboard, and the cases that the subject files define.
 #ifndef TORNQUIL_TESTS_E2E_HARNESS_H_
 #define TORNQUIL_TESTS_E2E_HARNESS_H_
 
@@ -135,52 +135,23 @@ void CheckRanClean(const Outcome& outcome, Where at = Where::current());
 void CheckFailedRun(const Outcome& outcome, const std::string& report,
                     Where at = Where::current());
 
-// --- cases and subjects ----------------------------------------------------
-// What a case needs of the machine beyond Win32 itself: a 32-bit program on
-// 64-bit Windows, the Japanese ANSI code page 932, a Japanese input
-// language on a Western code page, or 8.3 names made on drive C: (hosted
-// runners and Windows Sandbox come with them off).
-enum class Needs { kNothing, kWow64, kCodePage932, kJapaneseInput,
-                   kShortNames };
+// --- cases ---------------------------------------------------------------
+// What a case needs of the machine beyond Win32 itself, by the names of the
+// table of cases (cases.h): 8.3 names made on drive C: (hosted runners and
+// Windows Sandbox come with them off), the Japanese ANSI code page 932, the
+// Simplified Chinese one 936, a Japanese input language on a Western code
+// page, or a 32-bit program on 64-bit Windows.
+enum class Needs { nothing, short_names, cp932, cp936, japanese_input, wow64 };
+// Whether a case runs in the WoW64 group too (a 32-bit build in a 64-bit
+// prefix), for the main paths.
+enum class Group { once, also_wow64 };
 
-struct Case {
-  const char* name;
-  void (*run)();
-  Needs needs = Needs::kNothing;
-  // Runs in the WoW64 group too (a 32-bit build in a 64-bit prefix), for
-  // the main paths.
-  bool also_wow64 = false;
-};
-
-// Runs the row of |table| called |name|; false when there is none.
-template <typename Row, std::size_t N>
-bool RunRow(const Row (&table)[N], const char* name, void (*run)(const Row&)) {
-  for (const Row& row : table) {
-    if (std::strcmp(name, row.name) == 0) {
-      run(row);
-      return true;
-    }
-  }
-  return false;
-}
-
-// Lists every row of |table| as a case that needs |needs|.
-template <typename Row, std::size_t N>
-void AppendRows(const Row (&table)[N], Needs needs, std::vector<Case>& cases) {
-  for (const Row& row : table)
-    cases.push_back(Case{row.name, nullptr, needs});
-}
-
-// One file of cases: its table of cases, and for a subject with tables of
-// rows of its own, what lists them and runs the row of a name (false when
-// there is none).
-struct Subject {
-  const char* name;
-  const Case* cases;
-  std::size_t count;
-  void (*list_rows)(std::vector<Case>& cases);
-  bool (*run_row)(const char* name);
-};
+// Each case is the function of its name, defined in its subject's file.
+namespace cases {
+#define CASE(name, subject, needs, group) void name();
+#include "cases.h"
+#undef CASE
+}  // namespace cases
 
 }  // namespace e2e
 

@@ -12,9 +12,8 @@
 #include <xmllite.h>
 
 namespace e2e {
-namespace {
 
-void VersionRecord() {
+void cases::version_record() {
   const std::string exe = Beside("tornquil.exe");
   DWORD ignored = 0;
   std::vector<char> record(GetFileVersionInfoSizeA(exe.c_str(), &ignored));
@@ -74,13 +73,15 @@ void VersionRecord() {
 // Windows' own XML reader, which knows namespaces by their URIs whatever
 // the prefix; and the loader is asked for its own view, an activation
 // context made from the resource.
+namespace {
 struct XmlElement {
   std::string path;       // the local names from the root, "assembly/..."
   std::string namespace_uri;
   std::vector<std::pair<std::string, std::string>> attributes;  // no prefix
 };
+}  // namespace
 
-std::string Narrow(const wchar_t* text) {
+static std::string Narrow(const wchar_t* text) {
   std::string narrow;
   for (; text && *text; ++text)
     narrow += *text < 0x80 ? static_cast<char>(*text) : '?';
@@ -89,7 +90,7 @@ std::string Narrow(const wchar_t* text) {
 
 // The elements of |xml| in document order; false, with what the reader
 // said, when it is not well formed or XmlLite is not there.
-bool ReadXml(const std::string& xml, std::vector<XmlElement>& elements,
+static bool ReadXml(const std::string& xml, std::vector<XmlElement>& elements,
              std::string* why) {
   const HMODULE xmllite = LoadLibraryA("xmllite.dll");
   const auto create = xmllite ? reinterpret_cast<HRESULT(WINAPI*)(
@@ -97,6 +98,14 @@ bool ReadXml(const std::string& xml, std::vector<XmlElement>& elements,
                                     reinterpret_cast<void*>(GetProcAddress(
                                         xmllite, "CreateXmlReader")))
                               : nullptr;
+  // ole32, for the stream, looked up here too: linked, it would be loaded
+  // (with COM's libraries) at every start of e2e.exe, for this case alone.
+  const HMODULE ole32 = LoadLibraryA("ole32.dll");
+  const auto stream_on = ole32 ? reinterpret_cast<HRESULT(WINAPI*)(
+                                     HGLOBAL, BOOL, IStream**)>(
+                                     reinterpret_cast<void*>(GetProcAddress(
+                                         ole32, "CreateStreamOnHGlobal")))
+                               : nullptr;
   IXmlReader* reader = nullptr;
   IStream* stream = nullptr;
   const HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, xml.size());
@@ -106,11 +115,11 @@ bool ReadXml(const std::string& xml, std::vector<XmlElement>& elements,
   }
   if (!create || FAILED(create(IID_IXmlReader, reinterpret_cast<void**>(&reader),
                                nullptr)) ||
-      !copy || FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream)) ||
+      !copy || !stream_on || FAILED(stream_on(copy, TRUE, &stream)) ||
       FAILED(reader->SetProperty(XmlReaderProperty_DtdProcessing,
                                  DtdProcessing_Prohibit)) ||
       FAILED(reader->SetInput(stream))) {
-    *why = "no XmlLite reader";
+    *why = "no XmlLite reader, or no stream for it";
     return false;
   }
   std::vector<std::string> open;
@@ -157,14 +166,14 @@ bool ReadXml(const std::string& xml, std::vector<XmlElement>& elements,
   return read == S_FALSE && open.empty();
 }
 
-std::string Attribute(const XmlElement& element, const std::string& name) {
+static std::string Attribute(const XmlElement& element, const std::string& name) {
   for (const auto& a : element.attributes)
     if (a.first == name)
       return a.second;
   return "(none)";
 }
 
-void Manifest() {
+void cases::manifest() {
   const std::string exe = Beside("tornquil.exe");
   const HMODULE image =
       LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -177,8 +186,27 @@ void Manifest() {
     return;
   const std::string xml(static_cast<const char*>(bytes),
                         SizeofResource(image, found));
-  CheckEqual(xml, ReadFileText(Beside("tornquil.manifest")),
-             "the resource against the manifest that the build wrote");
+  // The text every build must embed, byte for byte, whatever line ends
+  // the machine that built it writes by default.
+  const std::string canonical =
+      std::string(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" "
+          "manifestVersion=\"1.0\">\n"
+          "  <assemblyIdentity type=\"win32\" name=\"tornquil\" "
+          "version=\"") +
+      TORNQUIL_VERSION +
+      "\"/>\n"
+      "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n"
+      "    <security>\n"
+      "      <requestedPrivileges>\n"
+      "        <requestedExecutionLevel level=\"asInvoker\" "
+      "uiAccess=\"false\"/>\n"
+      "      </requestedPrivileges>\n"
+      "    </security>\n"
+      "  </trustInfo>\n"
+      "</assembly>\n";
+  CheckEqual(xml, canonical, "the embedded manifest, byte for byte");
 
   std::vector<XmlElement> elements;
   std::string why;
@@ -247,15 +275,5 @@ void Manifest() {
   if (made != INVALID_HANDLE_VALUE && release)
     release(made);
 }
-
-const Case kCases[] = {
-    {"version_record", VersionRecord},
-    {"manifest", Manifest},
-};
-
-}  // namespace
-
-extern const Subject image_subject = {
-    "image", kCases, std::size(kCases), nullptr, nullptr};
 
 }  // namespace e2e

@@ -13,9 +13,8 @@
 #include <sddl.h>
 
 namespace e2e {
-namespace {
 
-void FoundPerUser() {
+void cases::found_per_user() {
   const std::string folder = ReaderFolder("found per user");
   SetUserFolder(folder);
   SetMachineFolder(ReaderFolder("machine too"));
@@ -23,14 +22,14 @@ void FoundPerUser() {
   CheckLine(kHead + ShortOf(folder + "\\AcroRd32.exe"));
 }
 
-void PerUserTrailingSeparator() {
+void cases::per_user_trailing_separator() {
   const std::string folder = ReaderFolder("per user separator");
   SetUserFolder(folder + "\\");
   CheckRanClean(RunTornquil());
   CheckLine(kHead + ShortOf(folder + "\\\\AcroRd32.exe"));
 }
 
-void FoundMachineWide() {
+void cases::found_machine_wide() {
   MakeDirectories(std::string(kRoot) + "\\user without reader");
   SetUserFolder(std::string(kRoot) + "\\user without reader");
   const std::string folder = ReaderFolder("machine wide");
@@ -41,14 +40,32 @@ void FoundMachineWide() {
   }
 }
 
-void FoundNowhere() {
+// A reader at the root of drive C:, where a folder that counts as none
+// ("", or blanks) would send the search from a working folder on C:. No
+// case's line may name it; it goes when the case ends.
+namespace {
+class DecoyAtTheRoot {
+ public:
+  DecoyAtTheRoot() { WriteFileText(kDecoy, "MZ"); }
+  ~DecoyAtTheRoot() { DeleteFileA(kDecoy); }
+  DecoyAtTheRoot(const DecoyAtTheRoot&) = delete;
+  DecoyAtTheRoot& operator=(const DecoyAtTheRoot&) = delete;
+
+ private:
+  static constexpr char kDecoy[] = "C:\\AcroRd32.exe";
+};
+}  // namespace
+
+void cases::found_nowhere() {
   RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kMachineKey);
-  CheckRanClean(RunTornquil());
+  MakeDirectories(kRoot);
+  const DecoyAtTheRoot decoy;
+  CheckRanClean(RunTornquil(kRoot));
   CheckLine(kHead);
 }
 
-void DirectoryBearingTheName() {
+void cases::directory_bearing_the_name() {
   const std::string folder = std::string(kRoot) + "\\directory named";
   MakeDirectories(folder + "\\AcroRd32.exe");
   SetUserFolder(folder);
@@ -57,7 +74,7 @@ void DirectoryBearingTheName() {
   CheckLine(kHead);
 }
 
-void IntegerIsARelativeFolder() {
+void cases::integer_is_a_relative_folder() {
   const std::string base = ReaderFolder("integer\\42");
   SetValue(HKEY_CURRENT_USER, kUserKey, REG_DWORD, std::string("\x2a\0\0\0", 4));
   const std::string directory = std::string(kRoot) + "\\integer";
@@ -68,7 +85,7 @@ void IntegerIsARelativeFolder() {
         "relative folder resolved in the working directory");
 }
 
-bool IsShortName(const std::string& name) {
+static bool IsShortName(const std::string& name) {
   const std::size_t dot = name.find('.');
   const std::string stem = name.substr(0, dot);
   const std::string extension =
@@ -78,7 +95,7 @@ bool IsShortName(const std::string& name) {
          name.find(' ') == std::string::npos;
 }
 
-void FolderNeedingShortening() {
+void cases::folder_needing_shortening() {
   const std::string folder =
       ReaderFolder("Needs Shortening\\Adobe Acrobat Reader 4.0 Folder");
   SetUserFolder(folder);
@@ -104,7 +121,7 @@ void FolderNeedingShortening() {
 // only for reading, so it still finds the reader there. The key's own
 // permissions are put back afterwards, through the handle that changed
 // them.
-void ReadOnlyMachineKey() {
+void cases::read_only_machine_key() {
   RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
   const std::string folder = ReaderFolder("read-only machine key");
   SetMachineFolder(folder);
@@ -146,78 +163,113 @@ const char kHostile[] = "C:\\tornquil e2e\\hostile";
 const char kUserReader[] = "C:\\tornquil e2e\\hostile\\AcroRd32.exe";
 const char kMachineReader[] = "C:\\tornquil e2e\\hostile machine\\AcroRd32.exe";
 
-std::string Dword(std::int32_t number) {
+static std::string Dword(std::int32_t number) {
   return std::string(reinterpret_cast<const char*>(&number), 4);
 }
 
+namespace {
+// A value of TYPE and BYTES in the per-user key, the machine-wide folder
+// holding a reader: the line names EXPECTED.
 struct HostileCase {
-  const char* name;
   DWORD type;
   std::string bytes;
   std::string expected;  // the path on the line, before shortening
 };
+}  // namespace
 
 using namespace std::string_literals;
 
-const HostileCase kHostileCases[] = {
-    {"string_without_terminator", REG_SZ, kHostile, kUserReader},
-    {"string_of_1_byte", REG_SZ, "\0"s, kMachineReader},
-    {"string_of_0_bytes", REG_SZ, "", kMachineReader},
-    {"zero_byte_inside_the_folder", REG_SZ,
-     "C:\\tornquil e2e\\hostile\0\\elsewhere\0"s, kUserReader},
-    {"folder_of_60000_characters", REG_SZ,
-     "C:\\tornquil e2e\\" + std::string(60000, 'x') + '\0', kMachineReader},
-    {"folder_beyond_ascii", REG_SZ, "C:\\tornquil e2e\\\xDC" "bersicht\0"s,
-     "C:\\tornquil e2e\\\xDC" "bersicht\\AcroRd32.exe"},
-    {"star_in_the_folder", REG_SZ, "C:\\tornquil e2e\\hostil*\0"s,
-     kMachineReader},
-    {"question_mark_in_the_folder", REG_SZ, "C:\\tornquil e2e\\hostil?\0"s,
-     kMachineReader},
-    {"blanks_around_the_folder", REG_SZ,
-     "   C:\\tornquil e2e\\hostile  \0"s, kUserReader},
-    {"blanks_only", REG_SZ, "     \0"s, kMachineReader},
-    {"expandable_string", 2, "C:\\tornquil e2e\\hostile\0"s, kMachineReader},
-    {"multi_string", 7, "C:\\tornquil e2e\\hostile\0\0"s, kMachineReader},
-    {"binary", 3, "C:\\tornquil e2e\\hostile\0"s, kMachineReader},
-    {"negative_integer", REG_DWORD, Dword(-7), "-7\\AcroRd32.exe"},
-    {"relative_folder", REG_SZ, "relative\\reader\0"s,
-     "relative\\reader\\AcroRd32.exe"},
-};
-
-void RunHostileCase(const HostileCase& c) {
+static void RunHostileCase(const HostileCase& c) {
   ReaderFolder("hostile");
   ReaderFolder("hostile\\-7");
   ReaderFolder("hostile\\relative\\reader");
   ReaderFolder("\xDC" "bersicht");
   SetMachineFolder(ReaderFolder("hostile machine"));
   SetValue(HKEY_CURRENT_USER, kUserKey, c.type, c.bytes);
+  const DecoyAtTheRoot decoy;
   CheckRanClean(RunTornquil(kHostile));
   SetCurrentDirectoryA(kHostile);
   CheckLine(kHead + ShortOf(c.expected));
 }
 
-struct CodePage932Case {
-  const char* name;
+void cases::string_without_terminator() {
+  RunHostileCase({REG_SZ, kHostile, kUserReader});
+}
+
+void cases::string_of_1_byte() {
+  RunHostileCase({REG_SZ, "\0"s, kMachineReader});
+}
+
+void cases::string_of_0_bytes() {
+  RunHostileCase({REG_SZ, "", kMachineReader});
+}
+
+void cases::zero_byte_inside_the_folder() {
+  RunHostileCase(
+      {REG_SZ, "C:\\tornquil e2e\\hostile\0\\elsewhere\0"s, kUserReader});
+}
+
+void cases::folder_of_60000_characters() {
+  RunHostileCase({REG_SZ, "C:\\tornquil e2e\\" + std::string(60000, 'x') + '\0',
+                  kMachineReader});
+}
+
+void cases::folder_beyond_ascii() {
+  RunHostileCase({REG_SZ, "C:\\tornquil e2e\\\xDC" "bersicht\0"s,
+                  "C:\\tornquil e2e\\\xDC" "bersicht\\AcroRd32.exe"});
+}
+
+void cases::star_in_the_folder() {
+  RunHostileCase({REG_SZ, "C:\\tornquil e2e\\hostil*\0"s, kMachineReader});
+}
+
+void cases::question_mark_in_the_folder() {
+  RunHostileCase({REG_SZ, "C:\\tornquil e2e\\hostil?\0"s, kMachineReader});
+}
+
+void cases::blanks_around_the_folder() {
+  RunHostileCase(
+      {REG_SZ, "   C:\\tornquil e2e\\hostile  \0"s, kUserReader});
+}
+
+void cases::blanks_only() {
+  RunHostileCase({REG_SZ, "     \0"s, kMachineReader});
+}
+
+void cases::expandable_string() {
+  RunHostileCase({2, "C:\\tornquil e2e\\hostile\0"s, kMachineReader});
+}
+
+void cases::multi_string() {
+  RunHostileCase({7, "C:\\tornquil e2e\\hostile\0\0"s, kMachineReader});
+}
+
+void cases::binary() {
+  RunHostileCase({3, "C:\\tornquil e2e\\hostile\0"s, kMachineReader});
+}
+
+void cases::negative_integer() {
+  RunHostileCase({REG_DWORD, Dword(-7), "-7\\AcroRd32.exe"});
+}
+
+void cases::relative_folder() {
+  RunHostileCase(
+      {REG_SZ, "relative\\reader\0"s, "relative\\reader\\AcroRd32.exe"});
+}
+
+namespace {
+// A reader in FOLDER below kRoot, whose name is BYTES in the system's
+// double-byte code page, named with SEPARATOR after it in the per-user or
+// the machine-wide value.
+struct DoubleByteCase {
   bool per_user;
-  std::wstring folder;     // below kRoot
-  std::string bytes;       // the same name in code page 932
-  const char* separator;   // after it in the registry value
+  std::wstring folder;
+  std::string bytes;
+  const char* separator;
 };
+}  // namespace
 
-const CodePage932Case kCodePage932Cases[] = {
-    // U+8868 is 95 5C: its second byte is the separator's.
-    {"cp932_machine_wide_folder_ending_in_0x5c", false, L"\u8868",
-     "\x95\x5C", ""},
-    {"cp932_machine_wide_folder_and_separator", false, L"\u8868", "\x95\x5C",
-     "\\"},
-    // U+3042 is 82 A0.
-    {"cp932_machine_wide_folder_ending_in_82a0", false, L"\u3042",
-     "\x82\xA0", ""},
-    {"cp932_per_user_folder_ending_in_0x5c", true, L"\u8868", "\x95\x5C",
-     ""},
-};
-
-void RunCodePage932Case(const CodePage932Case& c) {
+static void RunDoubleByteCase(const DoubleByteCase& c) {
   const std::wstring folder = L"C:\\tornquil e2e\\" + c.folder;
   CreateDirectoryW(L"C:\\tornquil e2e", nullptr);
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -242,31 +294,27 @@ void RunCodePage932Case(const CodePage932Case& c) {
   Check(SameFile(path, reader), "the line names the reader");
 }
 
-const Case kCases[] = {
-    {"found_per_user", FoundPerUser, Needs::kNothing, true},
-    {"per_user_trailing_separator", PerUserTrailingSeparator},
-    {"found_machine_wide", FoundMachineWide, Needs::kNothing, true},
-    {"found_nowhere", FoundNowhere, Needs::kNothing, true},
-    {"directory_bearing_the_name", DirectoryBearingTheName},
-    {"integer_is_a_relative_folder", IntegerIsARelativeFolder},
-    {"folder_needing_shortening", FolderNeedingShortening,
-     Needs::kShortNames},
-    {"read_only_machine_key", ReadOnlyMachineKey},
-};
-
-void ListRows(std::vector<Case>& cases) {
-  AppendRows(kHostileCases, Needs::kNothing, cases);
-  AppendRows(kCodePage932Cases, Needs::kCodePage932, cases);
+// U+8868 is 95 5C: its second byte is the separator's.
+void cases::cp932_machine_wide_folder_ending_in_0x5c() {
+  RunDoubleByteCase({false, L"\u8868", "\x95\x5C", ""});
 }
 
-bool RunRowNamed(const char* name) {
-  return RunRow(kHostileCases, name, RunHostileCase) ||
-         RunRow(kCodePage932Cases, name, RunCodePage932Case);
+void cases::cp932_machine_wide_folder_and_separator() {
+  RunDoubleByteCase({false, L"\u8868", "\x95\x5C", "\\"});
 }
 
-}  // namespace
+// U+3042 is 82 A0.
+void cases::cp932_machine_wide_folder_ending_in_82a0() {
+  RunDoubleByteCase({false, L"\u3042", "\x82\xA0", ""});
+}
 
-extern const Subject lookup_subject = {
-    "lookup", kCases, std::size(kCases), ListRows, RunRowNamed};
+void cases::cp932_per_user_folder_ending_in_0x5c() {
+  RunDoubleByteCase({true, L"\u8868", "\x95\x5C", ""});
+}
+
+// U+71F6 is A0 5C in code page 936; 0xA0 leads no character in 932.
+void cases::cp936_machine_wide_folder_ending_in_0x5c() {
+  RunDoubleByteCase({false, L"\u71F6", "\xA0\x5C", ""});
+}
 
 }  // namespace e2e

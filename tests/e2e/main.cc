@@ -9,13 +9,16 @@
 //               changed and thrown away (Windows Sandbox, a CI runner, a
 //               virtual machine); exit status 77 when this machine
 //               lacks what the case needs (it says what)
-//   e2e --list  every case, one a line, with what it needs of the machine
-//               ("needs=wow64", "needs=cp932", "needs=japanese_input")
-//               and "also=wow64" for a case run in the WoW64 group too
-//   e2e --self-test planted_failure | no_check | hangs
+//   e2e --list  every case, a line each, as its row of cases.h: its name,
+//               subject, needs and group, separated by blanks
+//   e2e --self-test planted_failure | no_check | hangs | held_run |
+//                   short_names_told
 //               the harness's own proof: a case whose check fails, one
-//               that checks nothing (each must end with status 1), and one
-//               that outlives its time limit (status 124)
+//               that checks nothing, a run failed while a companion holds
+//               the clipboard (each must end with status 1), one that
+//               outlives its time limit (status 124), and the check of
+//               8.3 names against a name that is its own short form
+//               (status 0 where the volume makes them)
 // A case that runs past its time limit ends with status 124.
 // Without the declaration, the cases run only under Wine in a prefix that
 // the test harness made (it holds the file kHarnessMarker); anywhere else
@@ -31,87 +34,68 @@
 
 namespace e2e {
 
-// The subjects, one file of cases each, as the build lists them.
-#define SUBJECT(name) extern const Subject name##_subject;
-#include "subjects.inc"
-#undef SUBJECT
-
 namespace {
 
-const Subject* const kSubjects[] = {
-#define SUBJECT(name) &name##_subject,
-#include "subjects.inc"
-#undef SUBJECT
+struct Case {
+  const char* name;
+  const char* subject;
+  void (*run)();
+  Needs needs;
+  const char* needs_name;
+  const char* group;
 };
 
-const char* NeedsName(Needs needs) {
-  switch (needs) {
-    case Needs::kWow64:
-      return "wow64";
-    case Needs::kCodePage932:
-      return "cp932";
-    case Needs::kJapaneseInput:
-      return "japanese_input";
-    case Needs::kShortNames:
-      return "short_names";
-    case Needs::kNothing:
-      break;
-  }
+const Case kCases[] = {
+#define CASE(name, subject, needs, group) \
+  {#name, #subject, cases::name, Needs::needs, #needs, #group},
+#include "cases.h"
+#undef CASE
+};
+
+// A case declared twice stops the compiler here: "redeclaration of NAME".
+enum class CaseName {
+#define CASE(name, subject, needs, group) name,
+#include "cases.h"
+#undef CASE
+};
+
+// Whether this volume makes 8.3 names now: a new folder NAME below kRoot
+// (a long name), and the last part of its short form, which must differ
+// from NAME; "" when it does, else why not.
+std::string LacksShortNames(const char* name) {
+  const std::string folder = std::string(kRoot) + '\\' + name;
+  MakeDirectories(folder);
+  char short_form[MAX_PATH] = "";
+  const DWORD length =
+      GetShortPathNameA(folder.c_str(), short_form, sizeof short_form);
+  RemoveDirectoryA(folder.c_str());
+  const std::string got(short_form, length < sizeof short_form ? length : 0);
+  if (length == 0 || length >= sizeof short_form ||
+      got.substr(got.rfind('\\') + 1) == name)
+    return "needs 8.3 names on drive C:, and this volume makes none "
+           "(fsutil 8dot3name query C:)";
   return "";
 }
 
 // Why this machine cannot run a case that needs |needs|; "" when it can.
 std::string Lacks(Needs needs) {
-  if (needs == Needs::kWow64 && !IsWow64())
+  if (needs == Needs::wow64 && !IsWow64())
     return "needs a 32-bit program on 64-bit Windows";
-  if (needs == Needs::kCodePage932 && GetACP() != 932)
+  if (needs == Needs::cp932 && GetACP() != 932)
     return "needs the Japanese ANSI code page 932, not " +
            std::to_string(GetACP());
-  if (needs == Needs::kJapaneseInput &&
+  if (needs == Needs::cp936 && GetACP() != 936)
+    return "needs the Simplified Chinese ANSI code page 936, not " +
+           std::to_string(GetACP());
+  if (needs == Needs::japanese_input &&
       (GetACP() != 1252 ||
        PRIMARYLANGID(LOWORD(GetKeyboardLayout(0))) != LANG_JAPANESE))
     return "needs ANSI code page 1252 with a Japanese input language, not " +
            std::to_string(GetACP()) + " with input " +
            std::to_string(LOWORD(GetKeyboardLayout(0)));
-  if (needs == Needs::kShortNames) {
-    // Whether this volume makes 8.3 names now: a new folder with a long
-    // name, and its short form.
-    const std::string folder = std::string(kRoot) + "\\Long Folder Name";
-    MakeDirectories(folder);
-    char short_form[MAX_PATH] = "";
-    const DWORD length =
-        GetShortPathNameA(folder.c_str(), short_form, sizeof short_form);
-    RemoveDirectoryA(folder.c_str());
-    if (length == 0 || length >= sizeof short_form ||
-        std::string(short_form, length) == folder)
-      return "needs 8.3 names on drive C:, and this volume makes none "
-             "(fsutil 8dot3name query C:)";
-  }
+  if (needs == Needs::short_names)
+    return LacksShortNames("Long Folder Name");
   return "";
-}
-
-// Every case of every subject, in order.
-std::vector<Case> AllCases() {
-  std::vector<Case> cases;
-  for (const Subject* subject : kSubjects) {
-    cases.insert(cases.end(), subject->cases, subject->cases + subject->count);
-    if (subject->list_rows)
-      subject->list_rows(cases);
-  }
-  return cases;
-}
-
-void RunNamed(const char* name) {
-  for (const Subject* subject : kSubjects) {
-    for (std::size_t i = 0; i < subject->count; ++i) {
-      if (std::strcmp(subject->cases[i].name, name) == 0) {
-        subject->cases[i].run();
-        return;
-      }
-    }
-    if (subject->run_row && subject->run_row(name))
-      return;
-  }
 }
 
 // A case that runs past |time_limit| seconds is ended here, with status
@@ -136,9 +120,11 @@ void WatchTheTime(const char* name) {
                            nullptr));
 }
 
-// The harness's own cases, which must fail: they are what shows that a
-// failed check, or a case that checked nothing, ends e2e.exe with status
-// 1, and one that hangs with status 124.
+// The harness's own cases. The first four must fail: they are what shows
+// that a failed check, or a case that checked nothing, ends e2e.exe with
+// status 1, one that hangs with status 124, and that a run that fails
+// while another program holds the clipboard names that program. The last
+// passes where the volume makes 8.3 names.
 void PlantedFailure() {
   CheckEqual("got", "expected", "planted");
 }
@@ -151,9 +137,31 @@ void Hangs() {
   Sleep(60000);
 }
 
-const Case kSelfTests[] = {
+void HeldRun() {
+  Child holder = StartCompanion("--hold", "held");
+  CheckRanClean(RunTornquil());
+  StopCompanion(holder);
+}
+
+// A name that is its own short form, as every name is on a volume that
+// makes no 8.3 names, must count as none made.
+void ShortNamesTold() {
+  Check(LacksShortNames("Long Folder Name").empty(),
+        "a long name has a short form of its own");
+  Check(!LacksShortNames("SHORT").empty(),
+        "a name that is its own short form tells of no 8.3 names");
+}
+
+struct SelfTest {
+  const char* name;
+  void (*run)();
+};
+
+const SelfTest kSelfTests[] = {
     {"planted_failure", PlantedFailure},
     {"no_check", NoCheck},
+    {"held_run", HeldRun},
+    {"short_names_told", ShortNamesTold},
     {"hangs", Hangs},
 };
 
@@ -182,17 +190,13 @@ int Verdict(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace e2e;
-  const std::vector<Case> cases = AllCases();
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-    for (const Case& c : cases) {
-      const char* needs = NeedsName(c.needs);
-      std::printf("%s%s%s%s\n", c.name, *needs ? " needs=" : "", needs,
-                  c.also_wow64 ? " also=wow64" : "");
-    }
+    for (const Case& c : kCases)
+      std::printf("%s %s %s %s\n", c.name, c.subject, c.needs_name, c.group);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--self-test") == 0) {
-    for (const Case& c : kSelfTests) {
+    for (const SelfTest& c : kSelfTests) {
       if (std::strcmp(c.name, argv[2]) == 0) {
         WatchTheTime(c.name);
         c.run();
@@ -211,7 +215,7 @@ int main(int argc, char** argv) {
   }
   const char* name = argv[argc - 1];
   const Case* found = nullptr;
-  for (const Case& c : cases)
+  for (const Case& c : kCases)
     found = std::strcmp(c.name, name) == 0 ? &c : found;
   if (!found) {
     std::printf("e2e: no case %s\n", name);
@@ -240,6 +244,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   WatchTheTime(name);
-  RunNamed(name);
+  found->run();
   return Verdict(name);
 }

@@ -3,45 +3,62 @@
 // redirected, the README's batch file, and start /wait at a prompt.
 #include "harness.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace e2e {
-namespace {
 
 // Started without standard handles, as from Explorer, a run that fails
 // shows its report in a message box titled "tornquil" rather than nowhere.
+// The box is a dialog (class "#32770") of that very process: a window of
+// another program's with the same title is none of ours.
+namespace {
 struct BoxSearch {
   DWORD process;
   HWND box;
 };
+}  // namespace
 
-BOOL CALLBACK FindBox(HWND window, LPARAM search_address) {
+// A window's text, read as another process's window must be: by
+// WM_GETTEXT, which the system carries across processes (GetWindowText
+// reads another process's control text only from the system's copy).
+static std::string TextOf(HWND window) {
+  char text[512] = "";
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text,
+                           reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                           5000, &ignored))
+    return "";
+  text[sizeof text - 1] = '\0';
+  return text;
+}
+
+static BOOL CALLBACK FindBox(HWND window, LPARAM search_address) {
   BoxSearch& search = *reinterpret_cast<BoxSearch*>(search_address);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  char title[16] = "";
-  GetWindowTextA(window, title, sizeof title);
-  if ((search.process && process != search.process) ||
-      std::strcmp(title, "tornquil") != 0)
+  char class_name[16] = "";
+  GetClassNameA(window, class_name, sizeof class_name);
+  if (process != search.process || std::strcmp(class_name, "#32770") != 0 ||
+      TextOf(window) != "tornquil")
     return TRUE;
   search.box = window;
   return FALSE;
 }
 
-BOOL CALLBACK CollectText(HWND window, LPARAM texts_address) {
-  char text[512] = "";
-  GetWindowTextA(window, text, sizeof text);
-  *reinterpret_cast<std::string*>(texts_address) += std::string(text) + '|';
+static BOOL CALLBACK CollectText(HWND window, LPARAM texts_address) {
+  *reinterpret_cast<std::string*>(texts_address) += TextOf(window) + '|';
   return TRUE;
 }
 
-// The message box titled "tornquil" that |process_id| (0: any process)
-// shows, looked for until it shows or |process| ends (30 s at most); null
-// when none showed.
-HWND FindBoxOf(HANDLE process, DWORD process_id) {
+// The message box titled "tornquil" that the process |process_id| shows,
+// looked for until it shows or |process| ends (30 s at most); null when
+// none showed.
+static HWND FindBoxOf(HANDLE process, DWORD process_id) {
   BoxSearch search{process_id, nullptr};
   for (int wait = 0; wait < 600 && !search.box; ++wait) {
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
@@ -51,17 +68,69 @@ HWND FindBoxOf(HANDLE process, DWORD process_id) {
   return search.box;
 }
 
+// Waits for |process| (30 s at most); one that outlives that is ended, and
+// that is a failed check. Its exit status.
+static DWORD AwaitEnd(HANDLE process, Where at) {
+  if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 99);
+    WaitForSingleObject(process, 5000);
+    Check(false, "tornquil.exe ended within 30 s", at);
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process, &status);
+  return status;
+}
+
+// A tornquil.exe that the process |ancestor| started, directly or through
+// a program of its own (Windows' start is part of cmd, Wine's a program),
+// looked for until it shows or |ancestor| ends (30 s at most), opened to
+// be waited for and ended; null when none showed.
+static HANDLE DescendantTornquil(HANDLE ancestor, DWORD ancestor_id,
+                                 DWORD& id) {
+  for (int wait = 0; wait < 600; ++wait) {
+    std::vector<PROCESSENTRY32> processes;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry))
+      processes.push_back(entry);
+    CloseHandle(snapshot);
+    for (const PROCESSENTRY32& p : processes) {
+      if (lstrcmpiA(p.szExeFile, "tornquil.exe") != 0)
+        continue;
+      // Up its line of parents, a few steps at most.
+      DWORD parent = p.th32ParentProcessID;
+      for (int step = 0; step < 4 && parent != ancestor_id; ++step) {
+        DWORD next = 0;
+        for (const PROCESSENTRY32& q : processes)
+          next = q.th32ProcessID == parent ? q.th32ParentProcessID : next;
+        parent = next;
+      }
+      if (parent == ancestor_id) {
+        id = p.th32ProcessID;
+        return OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+      }
+    }
+    if (WaitForSingleObject(ancestor, 50) == WAIT_OBJECT_0)
+      break;
+  }
+  return nullptr;
+}
+
 // A run of tornquil.exe with |error| as its standard error and no other
 // standard handle (null: none at all, as from Explorer), while the
 // clipboard is held, so that it fails: whether it showed its message box
 // (dismissed at once), what the box said, and its exit status.
+namespace {
 struct HeldRun {
   bool box = false;
   std::string texts;
   DWORD exit_code = 0;
 };
+}  // namespace
 
-HeldRun RunWhileHeld(HANDLE error, Where at = Where::current()) {
+static HeldRun RunWhileHeld(HANDLE error, Where at = Where::current()) {
   Child holder = StartCompanion("--hold", "held", at);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -81,8 +150,7 @@ HeldRun RunWhileHeld(HANDLE error, Where at = Where::current()) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
   }
   if (run.hProcess) {
-    WaitForSingleObject(run.hProcess, 30000);
-    GetExitCodeProcess(run.hProcess, &held.exit_code);
+    held.exit_code = AwaitEnd(run.hProcess, at);
     CloseHandle(run.hProcess);
     CloseHandle(run.hThread);
   }
@@ -93,7 +161,7 @@ HeldRun RunWhileHeld(HANDLE error, Where at = Where::current()) {
 // Without a standard error that takes the report (none at all, or one
 // that refuses to be written: a file opened for reading alone), the report
 // shows in a message box titled "tornquil" rather than nowhere.
-void CheckReportInABox(HANDLE error, Where at = Where::current()) {
+static void CheckReportInABox(HANDLE error, Where at = Where::current()) {
   const HeldRun held = RunWhileHeld(error, at);
   Check(held.box, "a message box titled \"tornquil\"", at);
   Check(held.texts.find(
@@ -105,12 +173,12 @@ void CheckReportInABox(HANDLE error, Where at = Where::current()) {
         at);
 }
 
-void ReportInMessageBox() {
+void cases::report_in_message_box() {
   SetUserFolder(ReaderFolder("message box"));
   CheckReportInABox(nullptr);
 }
 
-void ReportWhenStandardErrorRefuses() {
+void cases::report_when_standard_error_refuses() {
   SetUserFolder(ReaderFolder("refusing"));
   const std::string path = std::string(kRoot) + "\\read only.txt";
   WriteFileText(path, "");
@@ -126,7 +194,7 @@ void ReportWhenStandardErrorRefuses() {
 // "2> file" from an unattended script does), a run that fails leaves its
 // report in the file and shows no message box, which would wait for a
 // click.
-void ReportToARedirectedFile() {
+void cases::report_to_a_redirected_file() {
   SetUserFolder(ReaderFolder("redirected"));
   const std::string path = std::string(kRoot) + "\\report.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -145,7 +213,7 @@ void ReportToARedirectedFile() {
 // The README's batch file (examples\tornquil.cmd), run by cmd as a script
 // is: it waits for tornquil.exe and stops with its report when it fails,
 // without a message box.
-void BatchExample() {
+void cases::batch_example() {
   // Wine's desktop process starts with the standard error of the first
   // program that makes a window, and keeps it open. Were that the batch
   // file's error file, cmd could not open it again ("Sharing violation")
@@ -204,7 +272,7 @@ void BatchExample() {
 // platform has start put it: Wine's start passes no standard handles, so
 // a message box (dismissed here); what Windows' start passes is not
 // documented, so standard error will do as well.
-void StartWaitSetsErrorlevel() {
+void cases::start_wait_sets_errorlevel() {
   const std::string folder = ReaderFolder("start wait");
   SetUserFolder(folder);
   const std::string script = std::string(kRoot) + "\\start wait.cmd";
@@ -218,9 +286,18 @@ void StartWaitSetsErrorlevel() {
 
   Child holder = StartCompanion("--hold", "held");
   Child failing = Start(command, Beside("").c_str());
-  const HWND box = FindBoxOf(failing.process.hProcess, 0);
+  // The tornquil.exe that this cmd started, and no other program's.
+  DWORD run_id = 0;
+  const HANDLE run = DescendantTornquil(failing.process.hProcess,
+                                        failing.process.dwProcessId, run_id);
+  Check(run != nullptr, "start /wait started tornquil.exe");
+  const HWND box = run ? FindBoxOf(run, run_id) : nullptr;
   if (box)
     PostMessageA(box, WM_COMMAND, IDOK, 0);
+  if (run) {
+    AwaitEnd(run, Where::current());
+    CloseHandle(run);
+  }
   const Outcome failed = Finish(failing);
   StopCompanion(holder);
   Check(box != nullptr ||
@@ -245,18 +322,5 @@ void StartWaitSetsErrorlevel() {
         "the line on the clipboard right after start /wait, got " +
             Printable(outcome.output));
 }
-
-const Case kCases[] = {
-    {"report_in_message_box", ReportInMessageBox},
-    {"report_when_standard_error_refuses", ReportWhenStandardErrorRefuses},
-    {"report_to_a_redirected_file", ReportToARedirectedFile},
-    {"batch_example", BatchExample},
-    {"start_wait_sets_errorlevel", StartWaitSetsErrorlevel},
-};
-
-}  // namespace
-
-extern const Subject reports_subject = {
-    "reports", kCases, std::size(kCases), nullptr, nullptr};
 
 }  // namespace e2e

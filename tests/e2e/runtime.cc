@@ -7,11 +7,10 @@
 #include <string>
 
 namespace e2e {
-namespace {
 
 // Running out of memory, or a string asked to grow past its limit, inside
 // the program's own runtime ends the run with the report and status 1.
-void RuntimeFailuresEndTheRun() {
+void cases::runtime_failures_end_the_run() {
   for (const char* fault : {"length", "memory"})
     CheckFailedRun(RunRuntimeCheck(fault),
                    "tornquil: cannot go on (out of memory or internal error)");
@@ -20,7 +19,7 @@ void RuntimeFailuresEndTheRun() {
 // Objects at namespace scope that need code to be made are made before the
 // program runs, the runtime's memory functions hold to their contracts, and
 // what WinMain returns is the exit status.
-void RuntimeConstructorsAndMemory() {
+void cases::runtime_constructors_and_memory() {
   for (const char* check : {"constructors", "memory_functions"}) {
     const Outcome outcome = RunRuntimeCheck(check);
     Check(outcome.exit_code == 0 &&
@@ -35,15 +34,5 @@ void RuntimeConstructorsAndMemory() {
         "WinMain's 7 as the exit status, got " +
             std::to_string(status.exit_code));
 }
-
-const Case kCases[] = {
-    {"runtime_failures_end_the_run", RuntimeFailuresEndTheRun},
-    {"runtime_constructors_and_memory", RuntimeConstructorsAndMemory},
-};
-
-}  // namespace
-
-extern const Subject runtime_subject = {
-    "runtime", kCases, std::size(kCases), nullptr, nullptr};
 
 }  // namespace e2e

@@ -210,6 +210,33 @@ HANDLE WINAPI FailSetClipboardData(UINT format, HANDLE data) {
   return nullptr;
 }
 
+// The clean-up calls after a failed step succeed, but leave an error code
+// of their own behind, as a system's calls may: a report must carry the
+// code of the step that failed, read before them.
+void* real_global_free = nullptr;
+void* real_empty = nullptr;
+void* real_close = nullptr;
+const ::DWORD kCleanUpError = ERROR_GEN_FAILURE;
+
+HGLOBAL WINAPI CleanUpGlobalFree(HGLOBAL block) {
+  const HGLOBAL result =
+      reinterpret_cast<decltype(&GlobalFree)>(real_global_free)(block);
+  SetLastError(kCleanUpError);
+  return result;
+}
+BOOL WINAPI CleanUpEmptyClipboard() {
+  const BOOL result =
+      reinterpret_cast<decltype(&EmptyClipboard)>(real_empty)();
+  SetLastError(kCleanUpError);
+  return result;
+}
+BOOL WINAPI CleanUpCloseClipboard() {
+  const BOOL result =
+      reinterpret_cast<decltype(&CloseClipboard)>(real_close)();
+  SetLastError(kCleanUpError);
+  return result;
+}
+
 // Points this program's import of |dll|!|name| at |stand_in|; returns what
 // it pointed at, or null when there is no such import.
 void* ReplaceImport(const char* dll, const char* name, void* stand_in) {
@@ -249,8 +276,17 @@ void* ReplaceImport(const char* dll, const char* name, void* stand_in) {
   return nullptr;
 }
 
-// Makes |step| fail; false when there is no such step.
+// Makes |step| fail; false when there is no such step. The clean-up calls
+// that are not the failing step's own leave an error code behind.
 bool MakeFail(const char* step) {
+  real_global_free = ReplaceImport("kernel32.dll", "GlobalFree",
+                                   reinterpret_cast<void*>(CleanUpGlobalFree));
+  if (lstrcmpA(step, "empty") != 0)
+    real_empty = ReplaceImport("user32.dll", "EmptyClipboard",
+                               reinterpret_cast<void*>(CleanUpEmptyClipboard));
+  if (lstrcmpA(step, "close") != 0 && lstrcmpA(step, "last_close") != 0)
+    real_close = ReplaceImport("user32.dll", "CloseClipboard",
+                               reinterpret_cast<void*>(CleanUpCloseClipboard));
   if (lstrcmpA(step, "open") == 0) {
     real_function = ReplaceImport("user32.dll", "OpenClipboard",
                                   reinterpret_cast<void*>(FailOpenClipboard));

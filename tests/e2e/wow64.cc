@@ -5,14 +5,13 @@
 #include <string>
 
 namespace e2e {
-namespace {
 
 // On 64-bit Windows a 32-bit program sees most of HKEY_LOCAL_MACHINE\Software
 // through a view of its own, but Software\Classes, which holds the
 // machine-wide folder, is one key in both views (since Windows 7): a folder
 // that a 64-bit installer wrote counts as well as one that a 32-bit installer
 // wrote (found_machine_wide).
-void Wow64MachineWideFromEitherView() {
+void cases::wow64_machine_wide_from_either_view() {
   SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("64-bit view"),
            KEY_WOW64_64KEY);
   HKEY key;
@@ -34,7 +33,7 @@ void Wow64MachineWideFromEitherView() {
 // program, tried on a key that Wine does redirect: the 32-bit one. (On XP
 // x64 and Vista that is the view in which a 32-bit installer wrote the
 // machine-wide folder.)
-void Wow64RegistryView() {
+void cases::wow64_registry_view() {
   SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("32-bit view"),
            KEY_WOW64_32KEY);
   SetValue(HKEY_LOCAL_MACHINE, kOwnKey, REG_SZ, Sz("64-bit view"),
@@ -43,16 +42,5 @@ void Wow64RegistryView() {
   DeleteKeyInView(HKEY_LOCAL_MACHINE, kOwnKey, KEY_WOW64_32KEY);
   CheckEqual(outcome.output, "view: 32-bit view\n", "the value read");
 }
-
-const Case kCases[] = {
-    {"wow64_machine_wide_from_either_view", Wow64MachineWideFromEitherView,
-     Needs::kWow64},
-    {"wow64_registry_view", Wow64RegistryView, Needs::kWow64},
-};
-
-}  // namespace
-
-extern const Subject wow64_subject = {
-    "wow64", kCases, std::size(kCases), nullptr, nullptr};
 
 }  // namespace e2e

@@ -42,7 +42,10 @@ end_run() {
   ok "$1: no program of the prefix still runs:$running" test -z "$running"
 }
 
-TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1 &
+# The first prefix made by wineboot, not copied, so that there is time to
+# end the run while it is made.
+env -u TORNQUIL_PREFIX_TEMPLATE TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp \
+  scripts/run > "$work/out" 2>&1 &
 pid=$!
 # Once Wine is at work in the new prefix (its system registry begun).
 for _ in $(seq 600); do [ -e "$prefix/drive_c" ] && break; sleep 0.1; done
@@ -61,7 +64,7 @@ mkdir build/win32 "$work/tmp2"
 cp "$build/clipview.exe" build/win32/
 cp "$build/e2e_standin.exe" build/win32/tornquil.exe
 printf 'sleep 600000\nexit 0\n' > build/win32/standin.txt
-TORNQUIL_PREFIX_TEMPLATE=$build/wine-prefix-template TORNQUIL_SKIP_INSTALL=1 \
+TORNQUIL_SKIP_INSTALL=1 \
   TMPDIR=$work/tmp2 scripts/run > "$work/out" 2>&1 &
 pid=$!
 for _ in $(seq 600); do

@@ -1,39 +1,64 @@
 @echo off
-rem run-cases.cmd --disposable-machine BUILD RESULTS
+rem run-cases.cmd --disposable-machine [--require NEED]... BUILD RESULTS
 rem Runs every end-to-end case of BUILD\e2e.exe (as "e2e.exe --list" names
 rem them) on this Windows, and writes to RESULTS\results.txt one line per
 rem case, passed, skipped with the reason (what the case needs and this
 rem Windows lacks), failed with all that the case said, or failed, timed
 rem out (e2e.exe ends a case that runs too long), then a closing line
 rem "N passed, N failed, N skipped"; each case's output is kept as
-rem RESULTS\CASE.log. Exit status 1 when a case failed, when the list
-rem cannot be made or is empty, or when the results do not match it one
-rem for one.
-rem The cases overwrite the reader's registry values and the clipboard,
-rem write to C:\tornquil e2e, turn on 8.3 names for drive C: and put nothing
-rem back: they run only where the command line declares the machine
-rem disposable (Windows Sandbox, a CI runner, a virtual machine to be
-rem reset); that is never inferred.
+rem RESULTS\CASE.log. A case that needs a NEED named with --require (as
+rem short_names) and is skipped fails instead: on a machine that should
+rem give it, a skip would hide the case. Exit status 1 when a case failed,
+rem when the list cannot be made, is empty or names a case twice, or when
+rem the results do not match it one for one. Each run starts afresh: what
+rem an earlier run left in RESULTS (results.txt, cases.txt and the .log
+rem files) goes first.
+rem What it changes, and puts nothing back: 8.3 names are turned on for
+rem every volume of the machine, lastingly (fsutil 8dot3name set 0, and
+rem for C:); the reader's registry values, per user and machine-wide
+rem (HKLM\SOFTWARE\Classes), and SOFTWARE\tornquil e2e; the clipboard;
+rem files in C:\tornquil e2e and C:\AcroRd32.exe. So it runs only where
+rem the command line declares the machine disposable (Windows Sandbox, a CI
+rem runner, a virtual machine to be reset), which is never inferred, and
+rem only as an administrator (elevated, where UAC is on), which it checks
+rem before it changes anything.
 rem Folder names may hold blanks, "&", "(", ")" and "!": they are read with
 rem delayed expansion off and used in quotes only, and each case is run
 rem from a subroutine rather than inside a block.
 setlocal EnableExtensions DisableDelayedExpansion
 if not "%~1"=="--disposable-machine" goto refuse
-if "%~3"=="" goto refuse
-set "build=%~2"
-set "results=%~3"
+shift
+set "required= "
+:option
+if not "%~1"=="--require" goto options_done
+if "%~2"=="" goto refuse
+set "required=%required%%~2 "
+shift
+shift
+goto option
+:options_done
+if "%~2"=="" goto refuse
+set "build=%~1"
+set "results=%~2"
 if not exist "%build%\e2e.exe" goto no_program
+rem fsutil, which the run needs, answers only an administrator: asked of
+rem the system drive, it tells whether this prompt is one.
+fsutil dirty query %SystemDrive% > nul 2>&1
+if errorlevel 1 goto not_elevated
 if not exist "%results%\" mkdir "%results%"
+del /q "%results%\*.log" "%results%\cases.txt" "%results%\results.txt" 2> nul
 set "out=%results%\results.txt"
 type nul > "%out%"
 
 rem The case that checks shortening needs 8.3 names, which hosted runners
 rem and the Sandbox come without: on for every volume, and for C:, where the
 rem cases make their folders. Whether it took is for that case to find (it
-rem says "skipped" where not); the query is kept beside the results.
+rem says "skipped" where not); what fsutil answered is kept beside the
+rem results, and its status decides nothing.
 fsutil 8dot3name set 0 > "%results%\8dot3name.log" 2>&1
 fsutil 8dot3name set C: 0 >> "%results%\8dot3name.log" 2>&1
 fsutil 8dot3name query C: >> "%results%\8dot3name.log" 2>&1
+ver > "%results%\windows.txt"
 
 "%build%\e2e.exe" --list > "%results%\cases.txt" 2> "%results%\list.log"
 set status=%errorlevel%
@@ -41,7 +66,12 @@ if not "%status%"=="0" goto no_list
 set /a listed=0, passed=0, failed=0, skipped=0
 for /f "usebackq tokens=1" %%c in ("%results%\cases.txt") do set /a listed+=1
 if "%listed%"=="0" goto no_list
-for /f "usebackq tokens=1" %%c in ("%results%\cases.txt") do call :run_case %%c
+rem Each case's log is claimed before any case runs: a name that finds its
+rem log claimed is in the list twice, and one of its rows would never run.
+set "twice="
+for /f "usebackq tokens=1" %%c in ("%results%\cases.txt") do call :claim %%c
+if defined twice goto named_twice
+for /f "usebackq tokens=1,3" %%c in ("%results%\cases.txt") do call :run_case %%c %%d
 set /a ran=passed+failed+skipped
 echo %passed% passed, %failed% failed, %skipped% skipped>> "%out%"
 type "%out%"
@@ -49,8 +79,14 @@ if not "%ran%"=="%listed%" goto mismatch
 if not "%failed%"=="0" exit /b 1
 exit /b 0
 
+:claim
+if exist "%results%\%~1.log" set "twice=%~1"
+type nul > "%results%\%~1.log"
+goto :eof
+
 :run_case
 set "case=%~1"
+set "needs=%~2"
 "%build%\e2e.exe" --disposable-machine %case% > "%results%\%case%.log" 2>&1
 set status=%errorlevel%
 if "%status%"=="0" goto case_passed
@@ -69,7 +105,17 @@ rem A skip says why, on its first line; one that does not is a fault.
 set "said="
 for /f "usebackq tokens=1,2" %%a in ("%results%\%case%.log") do if not defined said set "said=%%a %%b"
 if not "%said%"=="%case%: skipped:" goto case_skipped_silently
+if "%needs%"=="" goto case_skipped_allowed
+set "rest="
+call set "rest=%%required: %needs% =%%"
+if not "%rest%"=="%required%" goto case_skipped_required
+:case_skipped_allowed
 set /a skipped+=1
+type "%results%\%case%.log" >> "%out%"
+goto :eof
+:case_skipped_required
+set /a failed+=1
+echo %case%: failed, skipped though --require %needs% asks for it:>> "%out%"
 type "%results%\%case%.log" >> "%out%"
 goto :eof
 :case_skipped_silently
@@ -93,15 +139,30 @@ type "%results%\list.log" >> "%out%"
 type "%out%"
 exit /b 1
 
+:named_twice
+echo run-cases: the list names %twice% twice: one of its rows would never run>> "%out%"
+type "%out%"
+exit /b 1
+
 :mismatch
 echo run-cases: %ran% results for %listed% cases>> "%out%"
 echo run-cases: %ran% results for %listed% cases
 exit /b 1
 
+:not_elevated
+echo run-cases: this prompt is not an administrator's (fsutil refused to
+echo answer), and nothing has been changed. The cases turn on 8.3 names with
+echo fsutil and write machine-wide registry values: run it from an elevated
+echo prompt ("Run as administrator"), on a machine that may be thrown away.
+exit /b 2
+
 :refuse
-echo run-cases: the end-to-end cases overwrite this machine's registry values
-echo for Acrobat Reader and its clipboard, write to C:\tornquil e2e and put
-echo nothing back. Run them only on a machine that may be thrown away
-echo (Windows Sandbox, a CI runner, a virtual machine to be reset), as
-echo   run-cases.cmd --disposable-machine BUILD RESULTS
+echo run-cases: the end-to-end cases change this machine and put nothing
+echo back: they turn on 8.3 names for every volume, lastingly (fsutil
+echo 8dot3name set 0); overwrite the registry values for Acrobat Reader,
+echo per user and machine-wide, and write HKLM\SOFTWARE\tornquil e2e;
+echo overwrite the clipboard; and write C:\tornquil e2e and C:\AcroRd32.exe.
+echo Run them only on a machine that may be thrown away (Windows Sandbox, a
+echo CI runner, a virtual machine to be reset), as an administrator:
+echo   run-cases.cmd --disposable-machine [--require NEED]... BUILD RESULTS
 exit /b 2
