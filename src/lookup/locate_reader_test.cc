@@ -68,9 +68,19 @@ TEST(LocateReader, OrderSeparatorsBlanksAndKinds) {
       {"blanks around the folder are dropped", Sz("  C:\\Reader  "),
        std::nullopt, {"C:\\Reader\\AcroRd32.exe"}, {},
        "C:\\Reader\\AcroRd32.exe"},
+      // A folder that counts as none is not tried: the decoys are where
+      // an empty or blank folder would send the search, the root of the
+      // current drive among them.
       {"blanks only count as no folder", Sz("   "), Sz("D:\\Machine"),
-       {"D:\\Machine\\AcroRd32.exe", "   \\AcroRd32.exe"}, {},
+       {"D:\\Machine\\AcroRd32.exe", "   \\AcroRd32.exe", "\\AcroRd32.exe"},
+       {}, "D:\\Machine\\AcroRd32.exe"},
+      {"an empty per-user folder counts as none", Sz(""), Sz("D:\\Machine"),
+       {"D:\\Machine\\AcroRd32.exe", "\\AcroRd32.exe"}, {},
        "D:\\Machine\\AcroRd32.exe"},
+      {"an empty machine-wide folder counts as none", Sz("C:\\Empty"),
+       Sz(""), {"\\AcroRd32.exe", "AcroRd32.exe"}, {}, ""},
+      {"a blank machine-wide folder counts as none", std::nullopt,
+       Sz("  "), {"\\AcroRd32.exe", "  \\AcroRd32.exe"}, {}, ""},
       {"a tab is not a blank", Sz("\tC:\\Reader"), std::nullopt,
        {"\tC:\\Reader\\AcroRd32.exe"}, {}, "\tC:\\Reader\\AcroRd32.exe"},
       {"integer gives a relative folder of its digits", Dword(42),
@@ -84,7 +94,8 @@ TEST(LocateReader, OrderSeparatorsBlanksAndKinds) {
                                           std::string("C:\\Reader\0", 10)}},
        std::nullopt, {"C:\\Reader\\AcroRd32.exe"}, {}, ""},
       {"nothing registered", std::nullopt, std::nullopt,
-       {"C:\\Reader\\AcroRd32.exe"}, {}, ""},
+       {"C:\\Reader\\AcroRd32.exe", "\\AcroRd32.exe", "AcroRd32.exe"}, {},
+       ""},
       {"both registered, neither holds the file", Sz("C:\\Reader"),
        Sz("D:\\Machine"), {}, {}, ""},
   };

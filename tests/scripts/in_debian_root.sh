@@ -5,10 +5,15 @@
 # Podman (as root). In the install step and in the command: root inside is
 # not this machine's root, a seccomp filter holds, the capabilities are
 # Podman's default set, and neither a listener on this machine's loopback
-# nor an abstract socket of this machine's is in reach. The command sees
-# none of the caller's variables or descriptors, apt's proxy is in no
-# output and only root inside may read it, other users cannot reach the
-# root, and the checkout stays its user's, untouched.
+# nor an abstract socket of this machine's is in reach. The install step
+# has a network, the command none at all (no interface but loopback). The
+# command sees none of the caller's variables or descriptors, and the
+# certificate authorities this machine adds; apt's proxy is in no output
+# and only root inside may read it, other users cannot reach the root, and
+# the checkout stays its user's, untouched. A TERM while the command runs
+# ends the container and all in it, and the root can go at once. A roots
+# folder that was there before is refused and left as it was. Where
+# Podman cannot start a container at all (tried first), this skips.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -23,8 +28,26 @@ done
 # make no other.
 [ ! -e /run/.containerenv ] ||
   skip_allowed "inside a container, which cannot hold another"
+# The caller's choice of skipping the install step is not this test's.
+unset TORNQUIL_SKIP_INSTALL
 g++ -static -O2 -o "$work/reach" "$here/tests/scripts/reach.cc" \
   2> "$work/reach.err" || skip "cannot build a static program: $(cat "$work/reach.err")"
+# Whether Podman can start a container here at all (some sandboxes and
+# kernels refuse it what it needs): one that does nothing, in a root of
+# one static program, with storage of this test's own (no mounts), and
+# the limits in-debian sets.
+mkdir -p "$work/trial/root"
+printf 'int main() { return 0; }\n' > "$work/trial/nothing.cc"
+g++ -static -o "$work/trial/root/nothing" "$work/trial/nothing.cc" 2> /dev/null
+# shellcheck disable=SC3045 # Debian's sh (dash) knows ulimit -n
+if ! podman --root "$work/trial/storage" --runroot "$work/trial/run" \
+       --tmpdir "$work/trial/tmp" --storage-driver vfs \
+       --cgroup-manager cgroupfs run --rm --runtime runc --network none \
+       --ulimit "nofile=$(ulimit -n):$(ulimit -n)" \
+       --ulimit nproc=4096:4096 --rootfs "$work/trial/root" /nothing \
+       > "$work/trial/said" 2>&1; then
+  skip_allowed "Podman cannot start a container here: $(tail -n 3 "$work/trial/said")"
+fi
 
 fake debootstrap <<EOF2
 echo "debootstrap \$*" >> "$log"
@@ -38,7 +61,8 @@ ln -s usr/bin "\$root/bin"
 ln -s usr/lib "\$root/lib"
 ln -s usr/lib64 "\$root/lib64"
 cp "$work/reach" "\$root/usr/bin/"
-for program in /bin/dash /usr/bin/id /bin/chown /bin/mkdir /bin/sed; do
+for program in /bin/dash /usr/bin/id /bin/chown /bin/mkdir /bin/sed \
+    /bin/sleep; do
   cp -L "\$program" "\$root/usr/bin/"
   for lib in \$(ldd "\$program" | grep -o '/[^ ]*'); do
     mkdir -p "\$root\$(dirname "\$lib")"
@@ -78,9 +102,15 @@ ok "from here, the probe reaches the abstract socket" \
   contains "$work/here" "abstract socket: reached"
 # What the probe says inside, each line after WHERE; 10.0.2.2 is where
 # slirp4netns would lead to this machine's loopback.
+# The interfaces it has, from the kernel's own list.
 cat > "$checkout/scripts/probe" <<EOF2
 #!/bin/sh
 reach $port $name 127.0.0.1 10.0.2.2 | sed "s/^/\$1: /"
+interfaces=
+while read -r interface rest; do
+  case \$interface in *:) interfaces="\$interfaces \${interface%:}" ;; esac
+done < /proc/net/dev
+echo "\$1: interfaces:\$interfaces"
 EOF2
 # The install step, a stand-in: who runs it, and what it reaches.
 cat > "$checkout/scripts/install-deps" <<'EOF2'
@@ -99,14 +129,24 @@ chmod 711 "$work" "$work/x"
 # MKNOD or AUDIT_WRITE.
 container_set=00000000800405fb
 # Descriptors 7, 9 and 12 of the caller's open (bash, as dash opens only
-# those below 10).
+# those below 10). A certificate authority that this machine adds, in a
+# mount namespace of the run's own, so that the machine's own folder stays
+# as it is.
+mkdir "$work/cas"
+echo "tornquil test authority" > "$work/cas/tornquil-test.crt"
 ( exec 7> "$work/seven" 9< "$log"
-  CI=tornquil-check TORNQUIL_TEST_CALLER=1 bash -c 'exec 12> "$1"; shift; exec "$@"' \
-    - "$work/twelve" "$checkout/scripts/in-debian" testrel sh -c '
+  CI=tornquil-check TORNQUIL_TEST_CALLER=1 unshare --mount --propagation private \
+    bash -c 'mount -t tmpfs tornquil /usr/local/share &&
+      mkdir /usr/local/share/ca-certificates &&
+      mount --bind "$2" /usr/local/share/ca-certificates &&
+      exec 12> "$1" && shift 2 && exec "$@"' \
+    - "$work/twelve" "$work/cas" "$checkout/scripts/in-debian" testrel sh -c '
     while read -r line; do echo "$line"; done < /proc/self/status
     while read -r line; do echo "uid_map: $line"; done < /proc/self/uid_map
     export -p
     for fd in /proc/self/fd/*; do echo "descriptor ${fd##*/}"; done
+    while read -r line; do echo "authority: $line"; done \
+      < /usr/local/share/ca-certificates/tornquil-test.crt
     scripts/probe command' )\
   > "$work/out" 2>&1
 status=$?
@@ -119,6 +159,11 @@ for where in install command; do
       grep -q "^$where: $what: not reached" "$work/out"
   done
 done
+ok "install: a network of its own" grep -q '^install: interfaces: .* tap0' "$work/out"
+ok "command: no network at all: $(grep '^command: interfaces:' "$work/out")" \
+  contains "$work/out" "command: interfaces: lo"
+ok "command: the machine's added certificate authorities" \
+  contains "$work/out" "authority: tornquil test authority"
 ok "inside a root: root is another id on this machine" \
   grep -Eq '^uid_map: 0 +[1-9][0-9]* +[0-9]+$' "$work/out"
 ok "inside a root: a seccomp filter" grep -Eq '^Seccomp:[[:space:]]+2$' "$work/out"
@@ -165,4 +210,39 @@ ok "--user: the command runs as builder" contains "$work/out" 1000
 ok "--user: builder's groups alone: $(tail -n 1 "$work/out")" \
   test "$(tail -n 1 "$work/out")" = 1000
 [ "$failed" -eq 0 ] || cat "$work/out"
+
+# A TERM while the command runs (the container's first process, which
+# ignores it): the container goes, with Podman's processes and all in it,
+# before in-debian ends, and the root can be removed at once.
+"$checkout/scripts/in-debian" testrel sleep 300 > "$work/out" 2>&1 &
+runner=$!
+for _ in $(seq 150); do
+  pgrep -fx 'sleep 300' > /dev/null && break
+  sleep 0.2
+done
+ok "TERM: the command runs" pgrep -fx 'sleep 300'
+kill -TERM "$runner"
+wait "$runner"
+status=$?
+ok "TERM: in-debian ended with status $status, not 130" test "$status" -eq 130
+left=$(pgrep -fa 'sleep 300|tornquil-testrel' | tr '\n' ' ')
+ok "TERM: nothing of the container is left: $left" test -z "$left"
+ok "TERM: the root can go at once" rm -rf --one-file-system "$TORNQUIL_ROOTS/testrel"
+[ "$failed" -eq 0 ] || cat "$work/out"
+
+# A roots folder that was there before, anyone's: refused, left as it was.
+shared=$work/x/shared
+mkdir -m 1777 "$shared"
+: > "$shared/somebody's"
+chown 4242:4242 "$shared/somebody's"
+before=$(stat -c '%a %u %g' "$shared")
+TORNQUIL_ROOTS=$shared "$checkout/scripts/in-debian" testrel true \
+  > "$work/out" 2>&1
+status=$?
+ok "a roots folder of somebody's: refused, status $status" test "$status" -eq 2
+ok "a roots folder of somebody's: says why: $(cat "$work/out")" \
+  grep -q 'was not made by in-debian' "$work/out"
+ok "a roots folder of somebody's: left as it was" \
+  test "$(stat -c '%a %u %g' "$shared")" = "$before"
+ok "a roots folder of somebody's: its files left" test -f "$shared/somebody's"
 finish

@@ -52,6 +52,7 @@ echo "dpkg \$*" >> "$log"
 EOF
 fake locale <<'EOF'
 [ -n "${NO_JAPANESE:-}" ] || echo ja_JP.utf8
+[ -n "${NO_CHINESE:-}" ] || echo zh_CN.utf8
 EOF
 # npm: records an install, and makes the linter's program as npm ci would.
 fake npm <<EOF
@@ -97,8 +98,10 @@ run() {
 }
 
 for tmp in "$work/tmp" "$work/tmp dir"; do
-  ok "old QEMU, TMPDIR '$tmp': exit status 0" run 1:7.2+dfsg-7 "$tmp" ||
-    cat "$work/out"
+  run 1:7.2+dfsg-7 "$tmp"
+  status=$?
+  ok "old QEMU, TMPDIR '$tmp': exit status $status, not 0: $(cat "$work/out")" \
+    test "$status" -eq 0
   ok "the update is given the backports entry" contains "$log" \
     "part tornquil-$release-backports.list: deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $release-backports main"
   for own in vendor.list other.sources; do
@@ -162,6 +165,10 @@ mv "$work/npm" "$work/bin/npm"
 run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
   QEMU_INSTALLED=1:10.0.2+ds-1 NO_JAPANESE=1
 ok "no Japanese locale: sudo asked to install it" \
+  contains "$log" "sudo -- $script --system"
+run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
+  QEMU_INSTALLED=1:10.0.2+ds-1 NO_CHINESE=1
+ok "no Chinese locale: sudo asked to install it" \
   contains "$log" "sudo -- $script --system"
 
 ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"

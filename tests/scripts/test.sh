@@ -2,7 +2,8 @@
 # scripts/test over a stand-in CMake and CTest that fail where told: every
 # preset runs even after one failed, the summary names each outcome, and
 # the exit status is 0 only when every preset configured, built and passed;
-# the figures and notes that the tests printed are shown.
+# the figures and notes that the tests printed are shown; the tests of a
+# preset run side by side, one per core.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -15,7 +16,10 @@ case " $* " in *" --build "*) step=build ;; *) step=configure ;; esac
 EOF2
 # The stand-in CTest leaves a log with a figure, a note and another line,
 # as ctest does, in the preset's build folder.
-fake ctest <<'EOF2'
+fake ctest <<EOF2
+echo "\$*" >> "$work/ctest-calls"
+EOF2
+cat >> "$work/bin/ctest" <<'EOF2'
 mkdir -p "build/$2/Testing/Temporary"
 printf 'figures: %s counted\nnote: %s noted\nsomething else\n' "$2" "$2" \
   > "build/$2/Testing/Temporary/LastTest.log"
@@ -43,7 +47,15 @@ row() {
     esac
   done
 }
+# A machine of seven cores.
+fake nproc <<'EOF2'
+echo 7
+EOF2
 row "none" 0 passed
+for preset in host host-sanitize fuzz win32 win64; do
+  ok "ctest for $preset runs 7 at a time" \
+    contains "$work/ctest-calls" "--preset $preset -j 7"
+done
 row "configure win32" 1 "configuring failed"
 row "build host" 1 "building failed"
 row "test fuzz" 1 "tests failed"
