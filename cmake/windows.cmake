@@ -12,10 +12,24 @@ endif()
 # (AMD64 or x86), a cross build whatever its toolchain file says. So the
 # 32-bit image's flags follow the pointer size, and every way of building
 # gives the same image.
+# The program is a 32-bit image; a compiler of another target is refused,
+# not followed (an MSYS2 shell of the wrong kind, say), unless the 64-bit
+# test build is asked for by name (the win64 preset).
+set(TORNQUIL_IMAGE 32-bit CACHE STRING "The image to build: 32-bit (the program) or 64-bit (a test build)")
+set_property(CACHE TORNQUIL_IMAGE PROPERTY STRINGS 32-bit 64-bit)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(TORNQUIL_32BIT ON)
+  set(compiler_image 32-bit)
 else()
   set(TORNQUIL_32BIT OFF)
+  set(compiler_image 64-bit)
+endif()
+if(NOT compiler_image STREQUAL TORNQUIL_IMAGE)
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} makes ${compiler_image} code, "
+    "and TORNQUIL_IMAGE asks for a ${TORNQUIL_IMAGE} image. tornquil.exe is "
+    "a 32-bit program: build it with a compiler for i686 (MSYS2's MINGW32 "
+    "GCC, or Debian's i686-w64-mingw32-g++), or ask for the 64-bit test "
+    "build with -DTORNQUIL_IMAGE=64-bit.")
 endif()
 
 # Compiler and linker flags of tornquil.exe, given as well to the floor
@@ -65,8 +79,12 @@ if(PROJECT_VERSION_MINOR LESS 10)
 else()
   set(TORNQUIL_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 endif()
-configure_file(res/tornquil.rc.in tornquil.rc @ONLY)
-configure_file(res/tornquil.manifest.in tornquil.manifest @ONLY)
+# What the image embeds is written with LF line ends whatever the host's
+# own (CMake on Windows writes CR LF unless told), so that every build
+# makes the same bytes.
+configure_file(res/tornquil.rc.in tornquil.rc @ONLY NEWLINE_STYLE LF)
+configure_file(res/tornquil.manifest.in tornquil.manifest @ONLY
+               NEWLINE_STYLE LF)
 
 add_executable(tornquil WIN32
   src/platform/winmain-win32.cc
