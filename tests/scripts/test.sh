@@ -3,7 +3,7 @@
 # preset runs even after one failed, the summary names each outcome, and
 # the exit status is 0 only when every preset configured, built and passed;
 # the figures and notes that the tests printed are shown; the tests of a
-# preset run side by side, one per core.
+# preset run side by side, one more than the cores.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -53,8 +53,8 @@ echo 7
 EOF2
 row "none" 0 passed
 for preset in host host-sanitize fuzz win32 win64; do
-  ok "ctest for $preset runs 7 at a time" \
-    contains "$work/ctest-calls" "--preset $preset -j 7"
+  ok "ctest for $preset runs 8 at a time" \
+    contains "$work/ctest-calls" "--preset $preset -j 8"
 done
 row "configure win32" 1 "configuring failed"
 row "build host" 1 "building failed"
