@@ -214,18 +214,21 @@ ok "--user: builder's groups alone: $(tail -n 1 "$work/out")" \
 # A TERM while the command runs (the container's first process, which
 # ignores it): the container goes, with Podman's processes and all in it,
 # before in-debian ends, and the root can be removed at once.
-"$checkout/scripts/in-debian" testrel sleep 300 > "$work/out" 2>&1 &
+# The command and Podman's processes are told from any other run's by a
+# length of sleep and a roots folder of this run's own.
+nap=3$$
+"$checkout/scripts/in-debian" testrel sleep "$nap" > "$work/out" 2>&1 &
 runner=$!
 for _ in $(seq 150); do
-  pgrep -fx 'sleep 300' > /dev/null && break
+  pgrep -fx "sleep $nap" > /dev/null && break
   sleep 0.2
 done
-ok "TERM: the command runs" pgrep -fx 'sleep 300'
+ok "TERM: the command runs" pgrep -fx "sleep $nap"
 kill -TERM "$runner"
 wait "$runner"
 status=$?
 ok "TERM: in-debian ended with status $status, not 130" test "$status" -eq 130
-left=$(pgrep -fa 'sleep 300|tornquil-testrel' | tr '\n' ' ')
+left=$(pgrep -fa "sleep $nap|$TORNQUIL_ROOTS" | tr '\n' ' ')
 ok "TERM: nothing of the container is left: $left" test -z "$left"
 ok "TERM: the root can go at once" rm -rf --one-file-system "$TORNQUIL_ROOTS/testrel"
 [ "$failed" -eq 0 ] || cat "$work/out"
