@@ -222,7 +222,7 @@ if(TORNQUIL_32BIT)
   set_tests_properties(scripts.run_interrupted PROPERTIES TIMEOUT 300)
   # The same sources built without optimization work too.
   add_test(NAME e2e.debug_build
-           COMMAND ${e2e_dir}/debug_build ${CMAKE_SOURCE_DIR}
+           COMMAND ${e2e_dir}/debug_build ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                    ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
                    ${CMAKE_BINARY_DIR}/prefixes/e2e.debug_build ${e2e_layout}
                    ${wine})
