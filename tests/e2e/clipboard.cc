@@ -4,7 +4,6 @@
 #include "harness.h"
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <source_location>
 #include <string>
-#include <vector>
 
 #include "clipread.h"
 

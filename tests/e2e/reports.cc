@@ -6,7 +6,6 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 

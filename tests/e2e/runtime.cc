@@ -3,7 +3,6 @@
 // status.
 #include "harness.h"
 
-#include <iterator>
 #include <string>
 
 namespace e2e {

@@ -1,7 +1,6 @@
 // The same 32-bit image on 64-bit Windows: which registry view it reads.
 #include "harness.h"
 
-#include <iterator>
 #include <string>
 
 namespace e2e {
