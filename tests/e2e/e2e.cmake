@@ -142,8 +142,7 @@ message(STATUS "End-to-end tests: ${e2e_count} cases, each in a Wine prefix "
 
 set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
 # A stopped prefix per layout, made once (again only when Wine or
-# wine-prefix changes),
-# that every prefix of that layout is a copy of.
+# wine-prefix changes), that every prefix of that layout is a copy of.
 function(e2e_template layout)
   add_test(NAME e2e.template_${layout}
            COMMAND ${e2e_dir}/wine-prefix template
