@@ -142,11 +142,17 @@ message(STATUS "End-to-end tests: ${e2e_count} cases, each in a Wine prefix "
 
 set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
 # A stopped prefix per layout, made once (again only when Wine or
-# wine-prefix changes), that every prefix of that layout is a copy of.
+# wine-prefix changes), that every prefix of that layout is a copy of. A
+# 64-bit one is made by Wine's 64-bit loader, natively, in either build.
 function(e2e_template layout)
+  if(layout STREQUAL "win64")
+    set(maker ${wine64})
+  else()
+    set(maker ${wine})
+  endif()
   add_test(NAME e2e.template_${layout}
            COMMAND ${e2e_dir}/wine-prefix template
-                   ${CMAKE_BINARY_DIR}/wine-template-${layout} ${layout} ${wine})
+                   ${CMAKE_BINARY_DIR}/wine-template-${layout} ${layout} ${maker})
   set_tests_properties(e2e.template_${layout} PROPERTIES
                        FIXTURES_SETUP template_${layout} TIMEOUT 600)
 endfunction()
