@@ -96,19 +96,23 @@ contains() { grep -qxF -- "$2" "$1"; }
 # copies them.
 copy_sources() { "$here/scripts/copy-sources" "$@"; }
 
-# own_prefix PREFIX LAYOUT WINE...: a fresh Wine prefix of LAYOUT for this
-# check, not one of the end-to-end harness's (no marker), taken down with
-# the check's folder however the check ends; Wine's variables are set for
-# it, in the C locale. windows PATH: PATH as Wine names it, on drive Z:.
+# own_prefix [--cases] PREFIX LAYOUT WINE...: a fresh Wine prefix of
+# LAYOUT for this check, not one of the end-to-end harness's (no marker;
+# with --cases, one that is, for e2e.exe's cases), taken down with the
+# check's folder however the check ends; Wine's variables are set for it,
+# in the C locale. windows PATH: PATH as Wine names it, on drive Z:.
 own_prefix() {
+  prefix_kind=setup
+  [ "$1" != --cases ] || { prefix_kind=cases; shift; }
   prefix=$1 prefix_layout=$2
   shift 2
   as_program prefix_wine "$@"
   trap '"$here/tests/e2e/wine-prefix" teardown "$prefix" "$prefix_layout" \
           prefix_wine > /dev/null 2>&1
         rm -rf "$work"' EXIT
-  "$here/tests/e2e/wine-prefix" setup "$prefix" "$prefix_layout" \
-    prefix_wine > /dev/null || { fail "a Wine prefix"; finish; }
+  "$here/tests/e2e/wine-prefix" "$prefix_kind" "$prefix" "$prefix_layout" \
+    prefix_wine > "$work/prefix.log" 2>&1 ||
+    { cat "$work/prefix.log"; fail "a Wine prefix"; finish; }
   export WINEPREFIX="$prefix" WINEDEBUG=-all LANGUAGE='' LC_ALL=C.UTF-8 \
          LANG=C.UTF-8
 }
