@@ -216,7 +216,7 @@ add_test(NAME image.manifest_xml
 # marker.
 add_test(NAME e2e.self_test
          COMMAND ${e2e_dir}/self_test ${CMAKE_BINARY_DIR}/prefixes/e2e.self_test
-                 ${e2e_layout} ${CMAKE_BINARY_DIR} ${CMAKE_OBJDUMP} ${wine})
+                 ${e2e_layout} ${CMAKE_BINARY_DIR} ${wine})
 test_in_prefix(e2e.self_test ${e2e_layout})
 if(TORNQUIL_32BIT)
   # The README's run command, ended while it makes its prefix and while
