@@ -1,9 +1,8 @@
 #!/bin/sh
 # tests/e2e/wine-prefix with stand-ins for Wine: a prefix is a copy of the
 # template when the template's stamp names the same layout, the same Wine
-# and the same wine-prefix, made by wineboot otherwise (another layout,
-# another Wine, a changed script, no template); the copy holds no template
-# stamp and the template is left as it was. "template" makes a template
+# and the same wine-prefix, whole where links cannot be made, made by
+# wineboot where no template is named; the copy holds no template stamp and the template is left as it was. "template" makes a template
 # (by wineboot, its service manager not started) only where there is none of
 # that stamp.
 set -u
@@ -21,15 +20,16 @@ printf "%s\n" "\$*" >> "$log"
 [ "\$1" = wineboot ] && mkdir -p "\$WINEPREFIX/drive_c/windows"
 exit 0
 EOF2
+# The template that the cases' prefixes copy, made by the template action
+# under Wine 8.0, and a file of its own in it.
 template=$work/template
-mkdir -p "$template/drive_c/windows" "$work/changed/drive_c/windows"
-echo kept > "$work/changed/drive_c/from-template"
+WINE_VERSION=8.0 "$work/checkout/tests/e2e/wine-prefix" template \
+  "$template" win32 wine > "$work/out" 2>&1 || fail "a template: $(cat "$work/out")"
 echo kept > "$template/drive_c/from-template"
-script_sum=$(cksum < "$work/checkout/tests/e2e/wine-prefix" | cut -d' ' -f1)
-echo "win32 Wine 8.0 $script_sum" > "$template/.tornquil-template"
+stamp=$(cat "$template/.tornquil-template")
 before=$(cd "$template" && find . -type f -exec sha256sum {} + | sort)
 
-# row NAME LAYOUT WINE_VERSION TEMPLATE WANT(copy|wineboot)
+# row NAME LAYOUT WINE_VERSION TEMPLATE WANT(copy|wineboot|refused)
 row() {
   : > "$log"
   prefix=$work/prefixes/$1
@@ -37,6 +37,15 @@ row() {
     "$work/checkout/tests/e2e/wine-prefix" cases "$prefix" "$2" wine \
     > "$work/out" 2>&1
   status=$?
+  if [ "$5" = refused ]; then
+    # A template of another Wine would be brought up to date in place;
+    # one that nothing made again is no reason for a quiet wineboot.
+    ok "$1: refused, status $status: $(cat "$work/out")" test "$status" -eq 1
+    ok "$1: says the template is stale" grep -q 'is missing or not one of this Wine' "$work/out"
+    ok "$1: no wineboot" sh -c '! grep -q wineboot "$1"' - "$log"
+    ok "$1: no prefix" test ! -e "$prefix"
+    return
+  fi
   ok "$1: exit status $status: $(cat "$work/out")" test "$status" -eq 0
   if [ "$5" = copy ]; then
     ok "$1: a copy of the template" test -f "$prefix/drive_c/from-template"
@@ -52,14 +61,38 @@ row() {
   ok "$1: the harness's marker" test -f "$prefix/drive_c/tornquil-e2e.prefix"
 }
 row same win32 8.0 "$template" copy
-row other_layout win64 8.0 "$template" wineboot
-row other_wine win32 9.0 "$template" wineboot
+row other_layout win64 8.0 "$template" refused
+row other_wine win32 9.0 "$template" refused
 row no_template win32 8.0 "" wineboot
-echo "win32 Wine 8.0 1$script_sum" > "$work/changed/.tornquil-template"
-row changed_script win32 8.0 "$work/changed" wineboot
-row missing_template win32 8.0 "$work/nowhere" wineboot
+cp -a "$template" "$work/changed"
+echo "${stamp}1" > "$work/changed/.tornquil-template"
+row changed_script win32 8.0 "$work/changed" refused
+row missing_template win32 8.0 "$work/nowhere" refused
 ok "the template is as it was" \
   test "$(cd "$template" && find . -type f -exec sha256sum {} + | sort)" = "$before"
+
+# Where links cannot be made (the template on one filesystem, the prefix
+# on another), the template is copied whole; where it cannot be copied
+# either, the reason is told and no prefix is left.
+fake cp <<'EOF2'
+case $1 in -al) echo "cp: cannot create hard link: Invalid cross-device link" >&2
+                exit 1 ;;
+           -a) [ -z "${COPY_FAILS:-}" ] ||
+                 { echo "cp: error writing: No space left on device" >&2; exit 1; } ;;
+esac
+exec /bin/cp "$@"
+EOF2
+row across_filesystems win32 8.0 "$template" copy
+COPY_FAILS=1 TORNQUIL_PREFIX_TEMPLATE=$template WINE_VERSION=8.0 \
+  "$work/checkout/tests/e2e/wine-prefix" cases "$work/prefixes/full" win32 \
+  wine > "$work/out" 2>&1
+status=$?
+ok "a copy that fails: status $status" test "$status" -eq 1
+ok "a copy that fails: says why: $(cat "$work/out")" \
+  grep -q 'cannot copy the template.*No space left on device' "$work/out"
+ok "a copy that fails: no half prefix, nothing beside it: $(ls "$work/prefixes")" \
+  test ! -e "$work/prefixes/full" -a ! -e "$work/prefixes/full.error"
+rm "$work/bin/cp"
 
 # The template action: made where stale, its services trimmed; kept where
 # current.
@@ -70,8 +103,9 @@ ok "template: made, status $?" test $? -eq 0
 ok "template: by wineboot" grep -q '^wineboot' "$log"
 ok "template: Wine's service manager not started" contains "$log" \
   "reg add HKCU\\Software\\Wine\\DllOverrides /v services.exe /d  /f"
-ok "template: stamped" test "$(cat "$work/made/.tornquil-template")" = \
-  "win32 Wine 9.0 $script_sum"
+ok "template: stamped with its Wine and this script" \
+  test "$(cat "$work/made/.tornquil-template")" = \
+  "$(echo "$stamp" | sed 's/Wine 8\.0/Wine 9.0/')"
 ok "template: no marker" test ! -e "$work/made/drive_c/tornquil-e2e.prefix"
 : > "$log"
 WINE_VERSION=9.0 "$work/checkout/tests/e2e/wine-prefix" template \
