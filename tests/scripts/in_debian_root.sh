@@ -34,18 +34,18 @@ g++ -static -O2 -o "$work/reach" "$here/tests/scripts/reach.cc" \
   2> "$work/reach.err" || skip "cannot build a static program: $(cat "$work/reach.err")"
 # Whether Podman can start a container here at all (some sandboxes and
 # kernels refuse it what it needs): one that does nothing, in a root of
-# one static program, with storage of this test's own (no mounts), and
-# the limits in-debian sets.
-mkdir -p "$work/trial/root"
+# one static program, started as in-debian starts each of its own
+# (scripts/contain), with state of this test's own.
+mkdir -p "$work/trial/root/proc" "$work/trial/root/dev" "$work/trial/root/tmp" \
+  "$work/trial/root/etc"
 printf 'int main() { return 0; }\n' > "$work/trial/nothing.cc"
 g++ -static -o "$work/trial/root/nothing" "$work/trial/nothing.cc" 2> /dev/null
-# shellcheck disable=SC3045 # Debian's sh (dash) knows ulimit -n
-if ! podman --root "$work/trial/storage" --runroot "$work/trial/run" \
-       --tmpdir "$work/trial/tmp" --storage-driver vfs \
-       --cgroup-manager cgroupfs run --rm --runtime runc --network none \
-       --ulimit "nofile=$(ulimit -n):$(ulimit -n)" \
-       --ulimit nproc=4096:4096 --rootfs "$work/trial/root" /nothing \
-       > "$work/trial/said" 2>&1; then
+# Owned, as in-debian's roots are, by the ids that root inside maps to.
+base=$("$checkout/scripts/contain" --id-base)
+chown -R "$base:$base" "$work/trial/root"
+chmod 711 "$work" "$work/trial"
+if ! "$checkout/scripts/contain" "$work/trial/store" "tornquil-trial-$$" none \
+       --rootfs "$work/trial/root" /nothing > "$work/trial/said" 2>&1; then
   skip_allowed "Podman cannot start a container here: $(tail -n 3 "$work/trial/said")"
 fi
 
