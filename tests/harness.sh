@@ -9,7 +9,10 @@
 #                        (CI set), where the install step gives everything,
 #                        that is a failure unless allowed (skip_allowed)
 #   finish               the closing line "N passed, N failed"; fails when
-#                        a check failed or none ran
+#                        a check failed or none ran. A check that ends
+#                        well without finish or skip fails too
+#   at_exit COMMAND      COMMAND (shell text) when the check ends, however
+#                        it ends, before its folder is removed
 # shellcheck shell=sh
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # The tools' messages are read here, in the C locale's words, whatever the
@@ -17,7 +20,25 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 LC_ALL=C.UTF-8 LANGUAGE=''
 export LC_ALL LANGUAGE
 work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
+# One exit hook: the clean-ups that the check registered (at_exit), newest
+# first, then its folder; and a check that ended well without finish or
+# skip fails, since what it checked was never counted.
+cleanups='' ended_by=''
+at_exit() {
+  cleanups="$1
+$cleanups"
+}
+on_exit() {
+  status=$?
+  eval "$cleanups"
+  rm -rf "$work"
+  if [ -z "$ended_by" ] && [ "$status" -eq 0 ]; then
+    echo "FAILED: the check ended without finish or skip"
+    exit 1
+  fi
+  exit "$status"
+}
+trap on_exit EXIT
 trap 'exit 130' INT TERM
 mkdir "$work/bin"
 PATH=$work/bin:$PATH
@@ -48,11 +69,13 @@ skip() {
     finish
   fi
   echo "skipped: $1"
+  ended_by=skip
   exit 77
 }
 skip_allowed() { skip_is_allowed=1; skip "$1"; }
 
 finish() {
+  ended_by=finish
   echo "$passed passed, $failed failed"
   if [ $((passed + failed)) -eq 0 ]; then
     echo "FAILED: no check ran"
@@ -97,19 +120,21 @@ contains() { grep -qxF -- "$2" "$1"; }
 copy_sources() { "$here/scripts/copy-sources" "$@"; }
 
 # own_prefix [--cases] PREFIX LAYOUT WINE...: a fresh Wine prefix of
-# LAYOUT for this check, not one of the end-to-end harness's (no marker;
-# with --cases, one that is, for e2e.exe's cases), taken down with the
-# check's folder however the check ends; Wine's variables are set for it,
-# in the C locale. windows PATH: PATH as Wine names it, on drive Z:.
+# LAYOUT for this check, $prefix (PREFIX.XXXXXX, this run's alone), not one
+# of the end-to-end harness's (no marker; with --cases, one that is, for
+# e2e.exe's cases), taken down however the check ends; Wine's variables
+# are set for it, in the C locale. windows PATH: PATH as Wine names it, on
+# drive Z:.
 own_prefix() {
   prefix_kind=setup
   [ "$1" != --cases ] || { prefix_kind=cases; shift; }
-  prefix=$1 prefix_layout=$2
+  prefix_layout=$2
+  mkdir -p "$(dirname "$1")" && prefix=$(mktemp -d "$1.XXXXXX") ||
+    { fail "a folder for the Wine prefix"; finish; }
   shift 2
   as_program prefix_wine "$@"
-  trap '"$here/tests/e2e/wine-prefix" teardown "$prefix" "$prefix_layout" \
-          prefix_wine > /dev/null 2>&1
-        rm -rf "$work"' EXIT
+  at_exit '"$here/tests/e2e/wine-prefix" teardown "$prefix" "$prefix_layout" \
+             prefix_wine > /dev/null 2>&1'
   "$here/tests/e2e/wine-prefix" "$prefix_kind" "$prefix" "$prefix_layout" \
     prefix_wine > "$work/prefix.log" 2>&1 ||
     { cat "$work/prefix.log"; fail "a Wine prefix"; finish; }

@@ -12,13 +12,14 @@
 //   e2e --list  every case, a line each, as its row of cases.h: its name,
 //               subject, needs and group, separated by blanks
 //   e2e --self-test planted_failure | no_check | hangs | held_run |
-//                   short_names_told
+//                   short_names_told | crashes_after_verdict
 //               the harness's own proof: a case whose check fails, one
 //               that checks nothing, a run failed while a companion holds
 //               the clipboard (each must end with status 1), one that
-//               outlives its time limit (status 124), and the check of
+//               outlives its time limit (status 124), the check of
 //               8.3 names against a name that is its own short form
-//               (status 0 where the volume makes them)
+//               (status 0 where the volume makes them), and one that
+//               says it passed and then crashes as it ends
 // A case that runs past its time limit ends with status 124.
 // Without the declaration, the cases run only under Wine in a prefix that
 // the test harness made (it holds the file kHarnessMarker); anywhere else
@@ -26,6 +27,7 @@
 // changes nothing and ends with exit status 3. Nothing is put back: a
 // machine the cases ran on is to be thrown away.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -151,6 +153,16 @@ void ShortNamesTold() {
         "a name that is its own short form tells of no 8.3 names");
 }
 
+// Says that it passed, then crashes as the process ends: the run must end
+// at once all the same, with a status that is not 0 (no debugger waits).
+void CrashesAfterVerdict() {
+  std::atexit([] {
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0,
+                   nullptr);
+  });
+  Check(true, "started");
+}
+
 struct SelfTest {
   const char* name;
   void (*run)();
@@ -162,6 +174,7 @@ const SelfTest kSelfTests[] = {
     {"held_run", HeldRun},
     {"short_names_told", ShortNamesTold},
     {"hangs", Hangs},
+    {"crashes_after_verdict", CrashesAfterVerdict},
 };
 
 // The harness made this prefix: its marker is a file there, and this is

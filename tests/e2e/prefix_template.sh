@@ -18,6 +18,8 @@ EOF2
 fake wine <<EOF2
 printf "%s\n" "\$*" >> "$log"
 [ "\$1" = wineboot ] && mkdir -p "\$WINEPREFIX/drive_c/windows"
+[ "\$1 \$2" = "reg import" ] && tr -d '\r' < "\$WINEPREFIX/drive_c/overrides.reg" \
+  > "$work/imported"
 exit 0
 EOF2
 # The template that the cases' prefixes copy, made by the template action
@@ -101,8 +103,13 @@ WINE_VERSION=9.0 "$work/checkout/tests/e2e/wine-prefix" template \
   "$work/made" win32 wine > "$work/out" 2>&1
 ok "template: made, status $?" test $? -eq 0
 ok "template: by wineboot" grep -q '^wineboot' "$log"
-ok "template: Wine's service manager not started" contains "$log" \
-  "reg add HKCU\\Software\\Wine\\DllOverrides /v services.exe /d  /f"
+ok "template: registry settings imported" contains "$log" 'reg import C:\overrides.reg'
+ok "template: Wine's service manager not started" \
+  grep -qxF '"services.exe"=""' "$work/imported"
+ok "template: Wine's debugger, which would wait, not started" \
+  grep -qxF '"winedbg.exe"=""' "$work/imported"
+ok "template: in DllOverrides" \
+  grep -qxF '[HKEY_CURRENT_USER\Software\Wine\DllOverrides]' "$work/imported"
 ok "template: stamped with its Wine and this script" \
   test "$(cat "$work/made/.tornquil-template")" = \
   "$(echo "$stamp" | sed 's/Wine 8\.0/Wine 9.0/')"

@@ -87,9 +87,9 @@ EOF2
 # from here, so that "not reached" inside means the container.
 name=tornquil-in-debian-$$
 "$work/reach" listen "$name" > "$work/port" &
+# shellcheck disable=SC2034 # read by the clean-up
 listener=$!
-# This replaces the harness's EXIT trap, so it removes the test's folder too.
-trap 'kill $listener 2> /dev/null; rm -rf "$work"' EXIT
+at_exit 'kill $listener 2> /dev/null'
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   [ -s "$work/port" ] && break
   sleep 0.2
