@@ -20,6 +20,9 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 LC_ALL=C.UTF-8 LANGUAGE=''
 export LC_ALL LANGUAGE
 work=$(mktemp -d) || exit 1
+# Debian 13's Wine aborts at start where TMPDIR is set; the check's own
+# files are in $work.
+unset TMPDIR
 # One exit hook: the clean-ups that the check registered (at_exit), newest
 # first, then its folder; and a check that ended well without finish or
 # skip fails, since what it checked was never counted.

@@ -3,8 +3,9 @@
 # Wine and the program that starts tornquil.exe and reads the clipboard
 # (clipview, which writes CR LF as Windows programs do): the exit status is
 # tornquil.exe's, a report reaches standard error, the hint shows when the
-# line is the head alone, and no temporary file stays behind, also when
-# the run is ended by a signal.
+# line is the head alone, Wine runs without TMPDIR (Debian 13's aborts with
+# it), and no temporary file stays behind, also when the run is ended by a
+# signal.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -23,6 +24,8 @@ exec sh "$@"
 EOF2
 chmod +x tests/e2e/wine32
 cat > build/win32/clipview.exe <<EOF2
+# Debian 13's Wine aborts where TMPDIR is set: the program must not get it.
+[ -z "\${TMPDIR+set}" ] || { echo "Wine got TMPDIR=\$TMPDIR" >&2; exit 9; }
 case \$CLIPVIEW in
   failing)
     printf 'exit status: 1\r\n'
@@ -101,10 +104,10 @@ chmod +x tests/e2e/wine-prefix
 TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1
 ok "no 32-bit route: the 64-bit build runs in a 64-bit prefix" \
   contains "$work/prefix-made" \
-  "setup $work/checkout/build/run-prefix-win64 win64 /usr/lib/wine/wine64"
+  "setup $work/checkout/build/run-prefix-win64 win64 env -u TMPDIR /usr/lib/wine/wine64"
 ok "no 32-bit route: says so" grep -q "running the 64-bit build" "$work/out"
 ok "a prefix that could not be made is taken away" \
   contains "$work/prefix-made" \
-  "teardown $work/checkout/build/run-prefix-win64 win64 /usr/lib/wine/wine64"
+  "teardown $work/checkout/build/run-prefix-win64 win64 env -u TMPDIR /usr/lib/wine/wine64"
 
 finish
