@@ -138,6 +138,9 @@ own_prefix() {
   as_program prefix_wine "$@"
   at_exit '"$here/tests/e2e/wine-prefix" teardown "$prefix" "$prefix_layout" \
              prefix_wine > /dev/null 2>&1'
+  # Killed outright (ctest on Ctrl-C), the check runs no clean-up.
+  "$here/tests/e2e/wine-prefix" watch "$prefix" "$prefix_layout" $$ \
+    prefix_wine || { fail "a watcher for the Wine prefix"; finish; }
   "$here/tests/e2e/wine-prefix" "$prefix_kind" "$prefix" "$prefix_layout" \
     prefix_wine > "$work/prefix.log" 2>&1 ||
     { cat "$work/prefix.log"; fail "a Wine prefix"; finish; }

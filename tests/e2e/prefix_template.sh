@@ -4,7 +4,8 @@
 # and the same wine-prefix, whole where links cannot be made, made by
 # wineboot where no template is named; the copy holds no template stamp and the template is left as it was. "template" makes a template
 # (by wineboot, its service manager not started) only where there is none of
-# that stamp.
+# that stamp. "watch" takes a prefix down once the process it watches has
+# ended, killed or not.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -95,6 +96,32 @@ ok "a copy that fails: says why: $(cat "$work/out")" \
 ok "a copy that fails: no half prefix, nothing beside it: $(ls "$work/prefixes")" \
   test ! -e "$work/prefixes/full" -a ! -e "$work/prefixes/full.error"
 rm "$work/bin/cp"
+
+# A watcher: once the process it watches ends, however it ends (KILL, which
+# no trap sees), the prefix and its home folder go; it is not of the
+# watched process's tree, so a kill of that tree spares it.
+watched=$work/watched
+mkdir -p "$watched" "$watched.home"
+sleep 300 &
+sleeper=$!
+"$work/checkout/tests/e2e/wine-prefix" watch "$watched" win32 "$sleeper" wine \
+  > "$work/out" 2>&1
+ok "watch: started, status $?: $(cat "$work/out")" test $? -eq 0
+watcher=$(pgrep -f "wine-prefix watching $watched ")
+ok "watch: a watcher runs" test -n "$watcher"
+ok "watch: outside the caller's tree (its parent $(ps -o ppid= -p "$watcher"))" \
+  test "$(ps -o ppid= -p "$watcher" | tr -d ' ')" != $$
+sleep 2
+ok "watch: nothing taken down while the process lives" test -d "$watched"
+kill -KILL "$sleeper"
+for _ in $(seq 50); do [ -e "$watched" ] || break; sleep 0.2; done
+ok "watch: the prefix taken down once the process was killed" test ! -e "$watched"
+ok "watch: its home folder too" test ! -e "$watched.home"
+for _ in $(seq 25); do kill -0 "$watcher" 2> /dev/null || break; sleep 0.2; done
+ok "watch: the watcher has ended" sh -c '! kill -0 "$1" 2> /dev/null' - "$watcher"
+"$work/checkout/tests/e2e/wine-prefix" watch "$watched" win32 "$sleeper" wine \
+  > "$work/out" 2>&1
+ok "watch: a process that is gone is refused, status $?" test $? -ne 0
 
 # The template action: made where stale, its services trimmed; kept where
 # current.

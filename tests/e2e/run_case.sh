@@ -73,8 +73,9 @@ ok "what the case said is shown" grep -q 'the case said this' "$work/said"
 used=$(cat "$work/given")
 ok "the run's own prefix, $used, below $prefix" \
   sh -c 'case $1 in "$2".??????) exit 0 ;; esac; exit 1' - "$used" "$prefix"
-ok "the prefix made, then taken down" \
-  test "$(cat "$log")" = "cases $used
+ok "the prefix watched for, made, then taken down: $(tr '\n' ' ' < "$log")" \
+  test "$(cat "$log")" = "watch $used
+cases $used
 teardown $used"
 ok "nothing of the run left: $(left)" test -z "$(left)"
 # The prefix maker stand-in makes nothing: a second run at once must have
