@@ -200,7 +200,20 @@ Outcome Run(const std::string& command_line, const char* directory) {
   return Finish(child);
 }
 
+namespace {
+// Whether the case put something on the clipboard since the last run.
+bool arranged = false;
+int runs = 0;
+}  // namespace
+
 Outcome RunTornquil(const char* directory) {
+  // Every run is judged on its own line: unless the case arranged the
+  // clipboard for it, it holds a text that no run of the program writes,
+  // so that a run that wrote nothing cannot pass on an earlier one's line.
+  if (!arranged)
+    PutOnClipboard(CF_TEXT,
+                   Sz("put by e2e.exe before run " + std::to_string(++runs)));
+  arranged = false;
   return Run('"' + Beside("tornquil.exe") + '"', directory);
 }
 
@@ -375,6 +388,7 @@ void PutOnClipboard(UINT format, const std::string& bytes) {
   }
   CloseClipboard();
   DestroyWindow(window);
+  arranged = true;
 }
 
 void CheckRanClean(const Outcome& outcome, Where at) {

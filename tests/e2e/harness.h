@@ -93,6 +93,8 @@ Child Start(const std::string& command_line, const char* directory = nullptr,
 std::string ReadLine(HANDLE pipe);
 Outcome Finish(Child& child);
 Outcome Run(const std::string& command_line, const char* directory = nullptr);
+// tornquil.exe, run on a clipboard that the case arranged since the last
+// run, or else on one that holds a text of e2e.exe's own.
 Outcome RunTornquil(const char* directory = nullptr);
 Outcome RunRuntimeCheck(const char* what);
 // A clipboard viewer in MODE (--hold or --cycle) that has said |ready|.

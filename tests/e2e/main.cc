@@ -139,6 +139,7 @@ void Hangs() {
 }
 
 void HeldRun() {
+  PutOnClipboard(CF_TEXT, Sz("earlier"));
   Child holder = StartCompanion("--hold", "held");
   CheckRanClean(RunTornquil());
   StopCompanion(holder);
