@@ -41,6 +41,10 @@ ok "the timer started" test -s "$work/timer"
 [ -s "$work/timer" ] || { cat "$work/out"; finish; }
 timer=$(cat "$work/timer")
 kill -TERM "$bench"
+# Bounded: a run that waits on (for its timer, say) fails here, not hangs.
+for _ in $(seq 100); do kill -0 "$bench" 2> /dev/null || break; sleep 0.1; done
+ok "ended by TERM: within 10 s" sh -c '! kill -0 "$1" 2> /dev/null' - "$bench"
+kill -KILL "$bench" 2> /dev/null
 wait "$bench"
 status=$?
 ok "ended by TERM: exit status $status, not 0" test "$status" -ne 0
