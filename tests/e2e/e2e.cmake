@@ -136,9 +136,37 @@ if(NOT wine_status EQUAL 0)
   set_tests_properties(e2e.unavailable PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
+# What this build registers, said as it is: the rows that need WoW64 run
+# only where a 32-bit image can meet a 64-bit Windows.
+set(e2e_here "")
+set(e2e_wow64 "")
+set(e2e_elsewhere "")
+foreach(case IN LISTS e2e_cases)
+  if(NOT e2e_needs_${case} STREQUAL "wow64")
+    list(APPEND e2e_here ${case})
+  elseif(NOT TORNQUIL_32BIT)
+    list(APPEND e2e_elsewhere ${case})
+  endif()
+  if(TORNQUIL_32BIT AND (e2e_needs_${case} STREQUAL "wow64" OR
+                         e2e_group_${case} STREQUAL "also_wow64"))
+    list(APPEND e2e_wow64 ${case})
+  endif()
+endforeach()
 list(LENGTH e2e_cases e2e_count)
-message(STATUS "End-to-end tests: ${e2e_count} cases, each in a Wine prefix "
-               "of its own (${wine_route})")
+list(LENGTH e2e_here e2e_here_count)
+list(LENGTH e2e_wow64 e2e_wow64_count)
+string(CONCAT e2e_said "End-to-end tests: of ${e2e_count} cases, "
+       "${e2e_here_count} as e2e.CASE in ${e2e_layout} prefixes")
+if(TORNQUIL_32BIT)
+  string(APPEND e2e_said ", ${e2e_wow64_count} as wow64.CASE in win64 "
+                         "prefixes (WoW64)")
+else()
+  string(REPLACE ";" ", " e2e_elsewhere_names "${e2e_elsewhere}")
+  string(APPEND e2e_said "; not here, since they need a 32-bit image on "
+                         "64-bit Windows, which the win32 preset runs: "
+                         "${e2e_elsewhere_names}")
+endif()
+message(STATUS "${e2e_said}; each in a Wine prefix of its own (${wine_route})")
 
 set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
 # A stopped prefix per layout, made once (again only when Wine or
