@@ -112,7 +112,7 @@ std::string Beside(const char* name) {
 }
 
 Child Start(const std::string& command_line, const char* directory,
-            bool standard_handles) {
+            bool standard_handles, Where at) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE child_in, child_out, child_err;
   Child child;
@@ -142,11 +142,10 @@ Child Start(const std::string& command_line, const char* directory,
                        &child.process))
       break;
     const DWORD error = GetLastError();
-    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
-      std::printf("cannot start %s (error %lu)\n", command_line.c_str(),
-                  error);
-      std::exit(1);
-    }
+    Require(error == ERROR_INTERNAL_ERROR && attempt < 3,
+            "cannot start " + command_line + " (error " +
+                std::to_string(error) + ")",
+            at);
     std::printf("note: Wine could not set up %s (error %lu); starting it "
                 "again\n", command_line.c_str(), error);
   }
@@ -171,7 +170,7 @@ std::string ReadLine(HANDLE pipe) {
 // pipes. Not until the pipes close: the first window on Wine's desktop
 // starts the desktop's own process with the child's standard error, which
 // it may keep long after the child is gone.
-Outcome Finish(Child& child) {
+Outcome Collect(Child& child, Where at) {
   CloseHandle(child.input);
   Outcome outcome;
   const DWORD start = GetTickCount();
@@ -181,7 +180,7 @@ Outcome Finish(Child& child) {
     Drain(child.error, outcome.error);
     if (!ended && GetTickCount() - start > 30000) {
       TerminateProcess(child.process.hProcess, 99);
-      Check(false, "the process did not end within 30 s");
+      Check(false, "the process did not end within 30 s", at);
       break;
     }
   }
@@ -195,9 +194,10 @@ Outcome Finish(Child& child) {
   return outcome;
 }
 
-Outcome Run(const std::string& command_line, const char* directory) {
-  Child child = Start(command_line, directory);
-  return Finish(child);
+Outcome Run(const std::string& command_line, const char* directory,
+            Where at) {
+  Child child = Start(command_line, directory, true, at);
+  return Collect(child, at);
 }
 
 namespace {
@@ -206,25 +206,27 @@ bool arranged = false;
 int runs = 0;
 }  // namespace
 
-Outcome RunTornquil(const char* directory) {
+Outcome RunTornquil(const char* directory, Where at) {
   // Every run is judged on its own line: unless the case arranged the
   // clipboard for it, it holds a text that no run of the program writes,
   // so that a run that wrote nothing cannot pass on an earlier one's line.
   if (!arranged)
     PutOnClipboard(CF_TEXT,
-                   Sz("put by e2e.exe before run " + std::to_string(++runs)));
+                   Sz("put by e2e.exe before run " + std::to_string(++runs)),
+                   at);
   arranged = false;
-  return Run('"' + Beside("tornquil.exe") + '"', directory);
+  return Run('"' + Beside("tornquil.exe") + '"', directory, at);
 }
 
-Outcome RunRuntimeCheck(const char* what) {
-  return Run('"' + Beside("runtime_check.exe") + "\" " + what);
+Outcome RunRuntimeCheck(const char* what, Where at) {
+  return Run('"' + Beside("runtime_check.exe") + "\" " + what, nullptr, at);
 }
 
 // A clipboard viewer in MODE (--hold or --cycle) that has said |ready|, so
 // that it is at work before the caller goes on.
 Child StartCompanion(const char* mode, const char* ready, Where at) {
-  Child companion = Start('"' + Beside("clipview.exe") + "\" " + mode);
+  Child companion =
+      Start('"' + Beside("clipview.exe") + "\" " + mode, nullptr, true, at);
   const std::string said = ReadLine(companion.output);
   Require(said == ready,
           std::string("clipview ") + mode + " said " + Printable(said), at);
@@ -232,34 +234,36 @@ Child StartCompanion(const char* mode, const char* ready, Where at) {
 }
 
 // Tells a companion to stop, with a line on its standard input.
-Outcome StopCompanion(Child& companion) {
+Outcome StopCompanion(Child& companion, Where at) {
   DWORD written;
   WriteFile(companion.input, "\n", 1, &written, nullptr);
-  return Finish(companion);
+  return Collect(companion, at);
 }
 
 void SetValue(HKEY root, const char* key_path, DWORD type,
-              const std::string& bytes, REGSAM view) {
+              const std::string& bytes, REGSAM view, Where at) {
   HKEY key;
-  if (RegCreateKeyExA(root, key_path, 0, nullptr, 0, KEY_ALL_ACCESS | view,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS ||
-      RegSetValueExA(key, "", 0, type,
-                     reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS) {
-    std::printf("cannot write the registry value under %s\n", key_path);
-    std::exit(1);
-  }
+  Require(RegCreateKeyExA(root, key_path, 0, nullptr, 0,
+                          KEY_ALL_ACCESS | view, nullptr, &key,
+                          nullptr) == ERROR_SUCCESS,
+          std::string("cannot open the registry key ") + key_path, at);
+  const LONG set = RegSetValueExA(key, "", 0, type,
+                                  reinterpret_cast<const BYTE*>(bytes.data()),
+                                  static_cast<DWORD>(bytes.size()));
   RegCloseKey(key);
+  Require(set == ERROR_SUCCESS,
+          std::string("cannot write the registry value under ") + key_path,
+          at);
 }
 
 std::string Sz(const std::string& text) { return text + '\0'; }
 
-void SetUserFolder(const std::string& folder) {
-  SetValue(HKEY_CURRENT_USER, kUserKey, REG_SZ, Sz(folder));
+void SetUserFolder(const std::string& folder, Where at) {
+  SetValue(HKEY_CURRENT_USER, kUserKey, REG_SZ, Sz(folder), 0, at);
 }
 
-void SetMachineFolder(const std::string& folder) {
-  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_SZ, Sz(folder));
+void SetMachineFolder(const std::string& folder, Where at) {
+  SetValue(HKEY_LOCAL_MACHINE, kMachineKey, REG_SZ, Sz(folder), 0, at);
 }
 
 void MakeDirectories(const std::string& path) {
@@ -376,16 +380,17 @@ void CheckLine(const std::string& expected_line, Where at) {
           "format " + std::to_string(format) + " beside the line", at);
 }
 
-void PutOnClipboard(UINT format, const std::string& bytes) {
+void PutOnClipboard(UINT format, const std::string& bytes, Where at) {
   const HWND window = ClipboardWindow();
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
   // Patient, since a companion may hold the clipboard for a moment.
-  if (!OpenClipboardPatiently(window) || !EmptyClipboard() || !SetClipboardData(format, block)) {
-    std::printf("cannot arrange the clipboard (error %lu)\n", GetLastError());
-    std::exit(1);
-  }
+  const bool put = OpenClipboardPatiently(window) && EmptyClipboard() &&
+                   SetClipboardData(format, block);
+  Require(put, "cannot arrange the clipboard (error " +
+                   std::to_string(GetLastError()) + ")",
+          at);
   CloseClipboard();
   DestroyWindow(window);
   arranged = true;

@@ -89,26 +89,31 @@ struct Outcome {
 // Without |standard_handles| the child gets none, as a program started from
 // Explorer or a shortcut.
 Child Start(const std::string& command_line, const char* directory = nullptr,
-            bool standard_handles = true);
+            bool standard_handles = true, Where at = Where::current());
 std::string ReadLine(HANDLE pipe);
-Outcome Finish(Child& child);
-Outcome Run(const std::string& command_line, const char* directory = nullptr);
+// The child's output and status once it has ended (30 s at the most: then
+// it is ended, and that is a failed check).
+Outcome Collect(Child& child, Where at = Where::current());
+Outcome Run(const std::string& command_line, const char* directory = nullptr,
+            Where at = Where::current());
 // tornquil.exe, run on a clipboard that the case arranged since the last
 // run, or else on one that holds a text of e2e.exe's own.
-Outcome RunTornquil(const char* directory = nullptr);
-Outcome RunRuntimeCheck(const char* what);
+Outcome RunTornquil(const char* directory = nullptr,
+                    Where at = Where::current());
+Outcome RunRuntimeCheck(const char* what, Where at = Where::current());
 // A clipboard viewer in MODE (--hold or --cycle) that has said |ready|.
 Child StartCompanion(const char* mode, const char* ready,
                      Where at = Where::current());
-Outcome StopCompanion(Child& companion);
+Outcome StopCompanion(Child& companion, Where at = Where::current());
 
 // --- registry --------------------------------------------------------------
 // |view| is 0 for the program's own registry view, or KEY_WOW64_64KEY.
 void SetValue(HKEY root, const char* key_path, DWORD type,
-              const std::string& bytes, REGSAM view = 0);
+              const std::string& bytes, REGSAM view = 0,
+              Where at = Where::current());
 std::string Sz(const std::string& text);
-void SetUserFolder(const std::string& folder);
-void SetMachineFolder(const std::string& folder);
+void SetUserFolder(const std::string& folder, Where at = Where::current());
+void SetMachineFolder(const std::string& folder, Where at = Where::current());
 
 // --- files -----------------------------------------------------------------
 void MakeDirectories(const std::string& path);
@@ -129,7 +134,8 @@ std::string ClipboardHolder();
 // Formats that Windows derives from CF_TEXT by itself.
 bool DerivedFromText(UINT format);
 void CheckLine(const std::string& expected_line, Where at = Where::current());
-void PutOnClipboard(UINT format, const std::string& bytes);
+void PutOnClipboard(UINT format, const std::string& bytes,
+                    Where at = Where::current());
 void CheckRanClean(const Outcome& outcome, Where at = Where::current());
 // Exit status 1, nothing on standard output and one report on standard
 // error that begins with |report|.
@@ -143,9 +149,6 @@ void CheckFailedRun(const Outcome& outcome, const std::string& report,
 // Simplified Chinese one 936, a Japanese input language on a Western code
 // page, or a 32-bit program on 64-bit Windows.
 enum class Needs { nothing, short_names, cp932, cp936, japanese_input, wow64 };
-// Whether a case runs in the WoW64 group too (a 32-bit build in a 64-bit
-// prefix), for the main paths.
-enum class Group { once, also_wow64 };
 
 // Each case is the function of its name, defined in its subject's file.
 namespace cases {

@@ -5,7 +5,6 @@
 #include "harness.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -126,24 +125,20 @@ void cases::read_only_machine_key() {
   const std::string folder = ReaderFolder("read-only machine key");
   SetMachineFolder(folder);
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineKey, 0,
-                    READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS) {
-    std::printf("cannot open the machine-wide key's permissions\n");
-    std::exit(1);
-  }
+  Require(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineKey, 0,
+                        READ_CONTROL | WRITE_DAC, &key) == ERROR_SUCCESS,
+          "cannot open the machine-wide key's permissions");
   std::vector<BYTE> earlier(4096);
   DWORD size = static_cast<DWORD>(earlier.size());
   PSECURITY_DESCRIPTOR read_only = nullptr;
   // Protected, so that nothing is inherited: Everyone may read, no more.
-  if (RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, earlier.data(),
-                        &size) != ERROR_SUCCESS ||
-      !ConvertStringSecurityDescriptorToSecurityDescriptorA(
-          "D:P(A;;KR;;;WD)", SDDL_REVISION_1, &read_only, nullptr) ||
-      RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, read_only) !=
-          ERROR_SUCCESS) {
-    std::printf("cannot make the machine-wide key read-only\n");
-    std::exit(1);
-  }
+  Require(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, earlier.data(),
+                            &size) == ERROR_SUCCESS &&
+              ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                  "D:P(A;;KR;;;WD)", SDDL_REVISION_1, &read_only, nullptr) &&
+              RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, read_only) ==
+                  ERROR_SUCCESS,
+          "cannot make the machine-wide key read-only");
   LocalFree(read_only);
   HKEY probe;
   const LONG all = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineKey, 0,

@@ -53,12 +53,6 @@ const Case kCases[] = {
 #undef CASE
 };
 
-// A case declared twice stops the compiler here: "redeclaration of NAME".
-enum class CaseName {
-#define CASE(name, subject, needs, group) name,
-#include "cases.h"
-#undef CASE
-};
 
 // Whether this volume makes 8.3 names now: a new folder NAME below kRoot
 // (a long name), and the last part of its short form, which must differ

@@ -297,7 +297,7 @@ void cases::start_wait_sets_errorlevel() {
     AwaitEnd(run, Where::current());
     CloseHandle(run);
   }
-  const Outcome failed = Finish(failing);
+  const Outcome failed = Collect(failing);
   StopCompanion(holder);
   Check(box != nullptr ||
             failed.error.find("tornquil: cannot open the clipboard") !=
