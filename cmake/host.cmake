@@ -49,11 +49,11 @@ add_test(NAME workflow.meaning COMMAND ${CMAKE_SOURCE_DIR}/tests/workflow/meanin
 # The README shows the examples that the end-to-end tests run.
 add_test(NAME readme.examples COMMAND ${CMAKE_SOURCE_DIR}/tests/readme/examples)
 # How an end-to-end case is run, with stand-ins for Wine.
-add_test(NAME e2e.run_case
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/run_case.sh)
+add_test(NAME harness.run_case
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/run_case.sh)
 # When a test run's prefix is a copy of the one that listed the cases.
-add_test(NAME e2e.prefix_template
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/prefix_template.sh)
+add_test(NAME harness.prefix_template
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/prefix_template.sh)
 # The shell checks' harness itself.
 add_test(NAME shell.self_test COMMAND sh ${CMAKE_SOURCE_DIR}/tests/shell/self_test)
 # Every shell script of the project through ShellCheck.
@@ -66,7 +66,7 @@ foreach(script install_deps in_debian in_debian_root run test release
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
 endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
-  readme.examples e2e.run_case e2e.prefix_template
+  readme.examples harness.run_case harness.prefix_template
   lint.shellcheck scripts.install_deps scripts.in_debian scripts.in_debian_root
   scripts.run scripts.test scripts.release scripts.bench_run
   PROPERTIES SKIP_RETURN_CODE 77)

@@ -37,7 +37,7 @@ if(NOT e2e_cases)
   message(FATAL_ERROR "tests/e2e/cases.h declares no case")
 endif()
 list(REMOVE_DUPLICATES e2e_subjects)
-# The table as the build read it, for e2e.self_test to hold e2e.exe --list
+# The table as the build read it, for harness.self_test to hold e2e.exe --list
 # against.
 file(CONFIGURE OUTPUT e2e-cases.txt CONTENT "${e2e_listed}")
 
@@ -130,10 +130,10 @@ if(NOT wine_status EQUAL 0)
   # One test stands for them all, and says why; through the shell checks'
   # rule, so that in CI, where the install step gives Wine, it fails.
   message(STATUS "End-to-end tests: none can run here (${wine_route}); "
-                 "e2e.unavailable says so")
-  add_test(NAME e2e.unavailable
-           COMMAND ${e2e_dir}/unavailable "${wine_route}")
-  set_tests_properties(e2e.unavailable PROPERTIES SKIP_RETURN_CODE 77)
+                 "harness.unavailable says so")
+  add_test(NAME harness.unavailable
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/unavailable "${wine_route}")
+  set_tests_properties(harness.unavailable PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
 # What this build registers, said as it is: the rows that need WoW64 run
@@ -178,10 +178,10 @@ function(e2e_template layout)
   else()
     set(maker ${wine})
   endif()
-  add_test(NAME e2e.template_${layout}
+  add_test(NAME harness.template_${layout}
            COMMAND ${e2e_dir}/wine-prefix template
                    ${CMAKE_BINARY_DIR}/wine-template-${layout} ${layout} ${maker})
-  set_tests_properties(e2e.template_${layout} PROPERTIES
+  set_tests_properties(harness.template_${layout} PROPERTIES
                        FIXTURES_SETUP template_${layout} TIMEOUT 600)
 endfunction()
 # test_in_prefix TEST LAYOUT: TEST's prefixes are copies of LAYOUT's
@@ -221,7 +221,7 @@ endif()
 # The longest case goes first.
 set_tests_properties(e2e.contention PROPERTIES COST 1000)
 
-add_test(NAME e2e.route COMMAND ${wine_check})
+add_test(NAME harness.route COMMAND ${wine_check})
 # The Windows Sandbox file, and run-cases.cmd as a contributor runs it on a
 # disposable Windows, here under Wine, with a stand-in for e2e.exe.
 add_test(NAME windows.sandbox_file
@@ -242,10 +242,11 @@ add_test(NAME image.manifest_xml
          COMMAND xmllint --noout ${CMAKE_BINARY_DIR}/tornquil.manifest)
 # The harness itself: its list against the table, verdicts, needs and the
 # marker.
-add_test(NAME e2e.self_test
-         COMMAND ${e2e_dir}/self_test ${CMAKE_BINARY_DIR}/prefixes/e2e.self_test
+add_test(NAME harness.self_test
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/self_test
+                 ${CMAKE_BINARY_DIR}/prefixes/harness.self_test
                  ${e2e_layout} ${CMAKE_BINARY_DIR} ${wine})
-test_in_prefix(e2e.self_test ${e2e_layout})
+test_in_prefix(harness.self_test ${e2e_layout})
 if(TORNQUIL_32BIT)
   # The README's run command, ended while it makes its prefix and while
   # the program runs.
@@ -255,11 +256,11 @@ if(TORNQUIL_32BIT)
   test_in_prefix(scripts.run_interrupted ${e2e_layout})
   set_tests_properties(scripts.run_interrupted PROPERTIES TIMEOUT 300)
   # The same sources built without optimization work too.
-  add_test(NAME e2e.debug_build
-           COMMAND ${e2e_dir}/debug_build ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+  add_test(NAME harness.debug_build
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/debug_build ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                    ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
-                   ${CMAKE_BINARY_DIR}/prefixes/e2e.debug_build ${e2e_layout}
+                   ${CMAKE_BINARY_DIR}/prefixes/harness.debug_build ${e2e_layout}
                    ${wine})
-  test_in_prefix(e2e.debug_build ${e2e_layout})
-  set_tests_properties(e2e.debug_build PROPERTIES TIMEOUT 600)
+  test_in_prefix(harness.debug_build ${e2e_layout})
+  set_tests_properties(harness.debug_build PROPERTIES TIMEOUT 600)
 endif()
