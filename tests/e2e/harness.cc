@@ -93,7 +93,7 @@ void Require(bool ok, const std::string& what, Where at) {
   if (ok)
     return;
   PrintFailure(what, at);
-  std::exit(1);
+  EndCase(1);
 }
 
 void CheckEqual(const std::string& actual, const std::string& expected,

@@ -38,6 +38,9 @@ void CheckEqual(const std::string& actual, const std::string& expected,
 // not a check of the program, so it counts as none; when it fails, the
 // case ends there, failed, naming its file and line.
 void Require(bool ok, const std::string& what, Where at = Where::current());
+// Ends e2e.exe with |status|, the only way it ends once a case runs: its
+// time watch is ended first.
+[[noreturn]] void EndCase(int status);
 // Names a stretch of checks ("run 3"): every failure while it lives says
 // so, after the contexts around it.
 class Context {

@@ -98,21 +98,28 @@ std::string Lacks(Needs needs) {
 // it.
 volatile DWORD time_limit = 280;  // below ctest's 300
 
+HANDLE watch_stop = nullptr;
+HANDLE watch_thread = nullptr;
+
+// Read again and again: a self-test shortens the limit once it runs.
 DWORD WINAPI Watch(void* name) {
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < time_limit * 1000)
-    Sleep(100);
-  std::printf("%s: FAILED: timed out after %lu s\n",
-              static_cast<const char*>(name),
-              static_cast<unsigned long>(time_limit));
-  std::fflush(stdout);
-  TerminateProcess(GetCurrentProcess(), 124);
+  while (WaitForSingleObject(watch_stop, 100) == WAIT_TIMEOUT) {
+    if (GetTickCount() - start < time_limit * 1000)
+      continue;
+    std::printf("%s: FAILED: timed out after %lu s\n",
+                static_cast<const char*>(name),
+                static_cast<unsigned long>(time_limit));
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 124);
+  }
   return 0;
 }
 
 void WatchTheTime(const char* name) {
-  CloseHandle(CreateThread(nullptr, 0, Watch, const_cast<char*>(name), 0,
-                           nullptr));
+  watch_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  watch_thread =
+      CreateThread(nullptr, 0, Watch, const_cast<char*>(name), 0, nullptr);
 }
 
 // The harness's own cases. The first four must fail: they are what shows
@@ -193,6 +200,19 @@ int Verdict(const char* name) {
 }
 
 }  // namespace
+
+// The watch ends before the process does: a thread still at work while the
+// process ends can make Wine's client fail ("sendmsg: Socket operation on
+// non-socket", seen under Wine 10) or crash the process after its verdict.
+void EndCase(int status) {
+  if (watch_thread) {
+    SetEvent(watch_stop);
+    WaitForSingleObject(watch_thread, INFINITE);
+  }
+  std::fflush(stdout);
+  std::exit(status);
+}
+
 }  // namespace e2e
 
 int main(int argc, char** argv) {
@@ -207,7 +227,7 @@ int main(int argc, char** argv) {
       if (std::strcmp(c.name, argv[2]) == 0) {
         WatchTheTime(c.name);
         c.run();
-        return Verdict(c.name);
+        EndCase(Verdict(c.name));
       }
     }
     std::printf("e2e: no self-test %s\n", argv[2]);
@@ -252,5 +272,5 @@ int main(int argc, char** argv) {
   }
   WatchTheTime(name);
   found->run();
-  return Verdict(name);
+  EndCase(Verdict(name));
 }
