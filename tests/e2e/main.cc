@@ -93,33 +93,32 @@ std::string Lacks(Needs needs) {
   return "";
 }
 
-// A case that runs past |time_limit| seconds is ended here, with status
-// 124 and a line that says so, so that a run of many cases goes on after
-// it.
-volatile DWORD time_limit = 280;  // below ctest's 300
+// A case that runs past its time limit is ended here, with status 124 and
+// a line that says so, so that a run of many cases goes on after it.
+const DWORD kTimeLimit = 280;  // seconds, below ctest's 300
 
 HANDLE watch_stop = nullptr;
 HANDLE watch_thread = nullptr;
+const char* watched = nullptr;
+DWORD watched_limit = 0;
 
-// Read again and again: a self-test shortens the limit once it runs.
-DWORD WINAPI Watch(void* name) {
-  const DWORD start = GetTickCount();
-  while (WaitForSingleObject(watch_stop, 100) == WAIT_TIMEOUT) {
-    if (GetTickCount() - start < time_limit * 1000)
-      continue;
-    std::printf("%s: FAILED: timed out after %lu s\n",
-                static_cast<const char*>(name),
-                static_cast<unsigned long>(time_limit));
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 124);
-  }
+// One wait for the whole limit: a thread that woke up again and again
+// would cost the case's own process time on a loaded machine.
+DWORD WINAPI Watch(void*) {
+  if (WaitForSingleObject(watch_stop, watched_limit * 1000) != WAIT_TIMEOUT)
+    return 0;
+  std::printf("%s: FAILED: timed out after %lu s\n", watched,
+              static_cast<unsigned long>(watched_limit));
+  std::fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), 124);
   return 0;
 }
 
-void WatchTheTime(const char* name) {
+void WatchTheTime(const char* name, DWORD limit = kTimeLimit) {
+  watched = name;
+  watched_limit = limit;
   watch_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  watch_thread =
-      CreateThread(nullptr, 0, Watch, const_cast<char*>(name), 0, nullptr);
+  watch_thread = CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr);
 }
 
 // The harness's own cases. The first four must fail: they are what shows
@@ -134,7 +133,6 @@ void PlantedFailure() {
 void NoCheck() {}
 
 void Hangs() {
-  time_limit = 2;
   Check(true, "started");
   Sleep(60000);
 }
@@ -168,6 +166,7 @@ void CrashesAfterVerdict() {
 struct SelfTest {
   const char* name;
   void (*run)();
+  DWORD time_limit = kTimeLimit;
 };
 
 const SelfTest kSelfTests[] = {
@@ -175,7 +174,7 @@ const SelfTest kSelfTests[] = {
     {"no_check", NoCheck},
     {"held_run", HeldRun},
     {"short_names_told", ShortNamesTold},
-    {"hangs", Hangs},
+    {"hangs", Hangs, 2},
     {"crashes_after_verdict", CrashesAfterVerdict},
 };
 
@@ -225,7 +224,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--self-test") == 0) {
     for (const SelfTest& c : kSelfTests) {
       if (std::strcmp(c.name, argv[2]) == 0) {
-        WatchTheTime(c.name);
+        WatchTheTime(c.name, c.time_limit);
         c.run();
         EndCase(Verdict(c.name));
       }

@@ -107,7 +107,7 @@ sleeper=$!
 "$work/checkout/tests/e2e/wine-prefix" watch "$watched" win32 "$sleeper" wine \
   > "$work/out" 2>&1
 ok "watch: started, status $?: $(cat "$work/out")" test $? -eq 0
-watcher=$(pgrep -f "wine-prefix watching $watched ")
+watcher=$(pgrep -o -f "wine-prefix watching $watched ")
 ok "watch: a watcher runs" test -n "$watcher"
 ok "watch: outside the caller's tree (its parent $(ps -o ppid= -p "$watcher"))" \
   test "$(ps -o ppid= -p "$watcher" | tr -d ' ')" != $$
