@@ -10,7 +10,7 @@
 # command sees none of the caller's variables or descriptors, and the
 # certificate authorities this machine adds; apt's proxy is in no output
 # and only root inside may read it, other users cannot reach the root, and
-# the checkout stays its user's, untouched. A TERM while the command runs
+# the checkout stays its user's, untouched; /tmp is a tmpfs of its own. A TERM while the command runs
 # ends the container and all in it, and the root can go at once. A roots
 # folder that was there before is refused and left as it was. Where
 # Podman cannot start a container at all (tried first), this skips.
@@ -142,6 +142,7 @@ echo "tornquil test authority" > "$work/cas/tornquil-test.crt"
       exec 12> "$1" && shift 2 && exec "$@"' \
     - "$work/twelve" "$work/cas" "$checkout/scripts/in-debian" testrel sh -c '
     while read -r line; do echo "$line"; done < /proc/self/status
+    while read -r line; do echo "mount: $line"; done < /proc/self/mounts
     while read -r line; do echo "uid_map: $line"; done < /proc/self/uid_map
     export -p
     for fd in /proc/self/fd/*; do echo "descriptor ${fd##*/}"; done
@@ -167,6 +168,9 @@ ok "command: the machine's added certificate authorities" \
 ok "inside a root: root is another id on this machine" \
   grep -Eq '^uid_map: 0 +[1-9][0-9]* +[0-9]+$' "$work/out"
 ok "inside a root: a seccomp filter" grep -Eq '^Seccomp:[[:space:]]+2$' "$work/out"
+# As Debian 13 mounts it: /tmp a tmpfs of its own, from which programs run.
+ok "inside a root: /tmp a tmpfs that programs may run from: $(grep '^mount: [^ ]* /tmp ' "$work/out")" \
+  sh -c 'grep "^mount: [^ ]* /tmp tmpfs " "$1" | grep -qv noexec' - "$work/out"
 for set in CapEff CapPrm CapBnd; do
   ok "inside a root: $set is the container set" \
     grep -Eq "^$set:[[:space:]]+$container_set$" "$work/out"
