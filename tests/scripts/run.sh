@@ -2,9 +2,10 @@
 # scripts/run in a checkout of the test's own, with stand-ins for the build,
 # Wine and the program that starts tornquil.exe and reads the clipboard
 # (clipview, which writes CR LF as Windows programs do): the exit status is
-# tornquil.exe's, a report reaches standard error, the hint shows when the
-# line is the head alone, Wine runs without TMPDIR (Debian 13's aborts with
-# it), and no temporary file stays behind, also when the run is ended by a
+# tornquil.exe's, its report and the failure reach standard error alone
+# (the line and the status standard output), the hint shows when the line
+# is the head alone, Wine runs without TMPDIR (Debian 13's aborts with it),
+# and no temporary file stays behind, also when the run is ended by a
 # signal.
 set -u
 # shellcheck source=../harness.sh
@@ -38,29 +39,34 @@ case \$CLIPVIEW in
 esac
 EOF2
 
-# row CLIPVIEW STATUS LINE...: scripts/run ends with STATUS and prints each
-# LINE, on standard output or standard error.
+# row CLIPVIEW STATUS STREAM:LINE...: scripts/run ends with STATUS and
+# prints each LINE on STREAM (out or err) and not on the other.
 row() {
   clipview=$1 want=$2
   shift 2
   CLIPVIEW=$clipview TMPDIR=$work/tmp TORNQUIL_SKIP_INSTALL=1 scripts/run \
     > "$work/out" 2> "$work/err"
   status=$?
-  cat "$work/err" >> "$work/out"
   ok "$clipview: exit status $status, expected $want" test "$status" -eq "$want"
   for line in "$@"; do
-    ok "$clipview: prints '$line'" contains "$work/out" "$line"
+    stream=${line%%:*} line=${line#*:} other=err
+    [ "$stream" = out ] || other=out
+    ok "$clipview: prints '$line' on standard $stream" \
+      contains "$work/$stream" "$line"
+    ok "$clipview: not '$line' on standard $other" \
+      sh -c '! grep -qxF -- "$1" "$2"' - "$line" "$work/$other"
   done
+  cat "$work/err" >> "$work/out"
   hint=$(grep -c '^(no reader is registered' "$work/out")
   ok "$clipview: the hint shown $hint times" \
     test "$hint" -eq "$([ "$clipview" = head ] && echo 1 || echo 0)"
   ok "$clipview: no temporary file left" test -z "$(ls -A "$work/tmp")"
 }
-row failing 1 "exit status: 1" \
-  "tornquil: cannot open the clipboard (Windows error 5)" \
-  "run: tornquil.exe did not leave its line (status 1)"
-row head 0 "exit status: 0" "clipboard: tornquil = "
-row path 0 "clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
+row failing 1 "out:exit status: 1" \
+  "err:tornquil: cannot open the clipboard (Windows error 5)" \
+  "err:run: tornquil.exe did not leave its line (status 1)"
+row head 0 "out:exit status: 0" "out:clipboard: tornquil = "
+row path 0 "out:clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
 
 # A prefix of another user's: refused before Wine is started. Any user
 # can show it: the stand-in id names somebody else as the caller.

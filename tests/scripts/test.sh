@@ -3,7 +3,8 @@
 # preset runs even after one failed, the summary names each outcome, and
 # the exit status is 0 only when every preset configured, built and passed;
 # the figures and notes that the tests printed are shown; the tests of a
-# preset run side by side, one more than the cores.
+# preset run side by side, one more than the cores; a failed install step
+# ends it before anything is built.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -60,4 +61,19 @@ row "configure win32" 1 "configuring failed"
 row "build host" 1 "building failed"
 row "test fuzz" 1 "tests failed"
 row "build win64" 1 "building failed"
+
+# The install step failed: nothing is built or tested on what it left.
+cat > "$work/checkout/scripts/install-deps" <<'EOF2'
+#!/bin/sh
+echo "install-deps: apt-get failed" >&2
+exit 100
+EOF2
+chmod +x "$work/checkout/scripts/install-deps"
+rm -f "$work/ctest-calls"
+FAIL=none "$work/checkout/scripts/test" > "$work/out" 2>&1
+status=$?
+ok "install-deps failed: exit status $status, not 1" test "$status" -eq 1
+ok "install-deps failed: its reason shown" \
+  contains "$work/out" "install-deps: apt-get failed"
+ok "install-deps failed: no test ran" test ! -e "$work/ctest-calls"
 finish
