@@ -1,7 +1,8 @@
 #!/bin/sh
 # scripts/in-debian in a checkout of the test's own: a name that is not a
-# codename removes nothing and installs nothing. (in_debian_root.sh runs it
-# for real.)
+# codename removes nothing and installs nothing; a debootstrap that fails
+# part way leaves no half-made root and says why. (in_debian_root.sh runs
+# it for real.)
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -18,4 +19,18 @@ for name in ../../.. '' testrel/.. TESTREL nosuch '-rf'; do
   ok "'$name': nothing installed, no root made" test ! -s "$log"
 done
 
+# debootstrap fails after writing part of the root.
+fake debootstrap <<'EOF2'
+mkdir -p "$3/etc" && echo half > "$3/etc/half"
+echo "E: Couldn't download packages: half of them"
+exit 1
+EOF2
+fake chown < /dev/null  # the roots' owner, which only root may set
+"$checkout/scripts/in-debian" testrel sh -c 'exit 0' > "$work/out" 2>&1
+status=$?
+ok "debootstrap failed: exit status $status, not 1" test "$status" -eq 1
+ok "debootstrap failed: its reason shown: $(cat "$work/out")" \
+  contains "$work/out" "E: Couldn't download packages: half of them"
+ok "debootstrap failed: no half-made root: $(find "$TORNQUIL_ROOTS" 2>&1)" \
+  test ! -e "$TORNQUIL_ROOTS/testrel"
 finish
