@@ -61,7 +61,7 @@ add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
 # The README's scripts, each in a folder of its own, against stand-ins for
 # whatever would change the machine.
 foreach(script install_deps in_debian in_debian_root run test release
-               bench_run)
+               bench_run build_on_windows)
   add_test(NAME scripts.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
 endforeach()
@@ -69,4 +69,5 @@ set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template
   lint.shellcheck scripts.install_deps scripts.in_debian scripts.in_debian_root
   scripts.run scripts.test scripts.release scripts.bench_run
+  scripts.build_on_windows
   PROPERTIES SKIP_RETURN_CODE 77)
