@@ -12,7 +12,7 @@
 //                            program still at work when its run is ended)
 // Without standin.txt it ends with status 1 at once.
 // Named fsutil.exe, it stands in for fsutil instead: it adds its arguments
-// as a line to fsutil.log beside it, answers "dirty ..." (which only an
+// as a line to fsutil.log beside it, prints them after "fsutil: ", answers "dirty ..." (which only an
 // administrator may ask) with 0 where the file "elevated" is beside it and
 // 1 where not, and ends every other command with 3.
 #include <cstdio>
@@ -29,6 +29,10 @@ static int Fsutil(const std::string& folder, int argc, char** argv) {
     std::fputs("\n", log);
     std::fclose(log);
   }
+  std::fputs("fsutil:", stdout);
+  for (int i = 1; i < argc; ++i)
+    std::printf(" %s", argv[i]);
+  std::puts("");
   if (argc > 1 && std::strcmp(argv[1], "dirty") == 0)
     return GetFileAttributesA((folder + "elevated").c_str()) ==
                    INVALID_FILE_ATTRIBUTES

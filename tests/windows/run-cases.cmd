@@ -6,17 +6,19 @@ rem case, passed, skipped with the reason (what the case needs and this
 rem Windows lacks), failed with all that the case said, or failed, timed
 rem out (e2e.exe ends a case that runs too long), then a closing line
 rem "N passed, N failed, N skipped"; each case's output is kept as
-rem RESULTS\CASE.log. A case that needs a NEED named with --require (as
-rem short_names) and is skipped fails instead: on a machine that should
-rem give it, a skip would hide the case. Exit status 1 when a case failed,
+rem RESULTS\CASE.log, which Windows ran them (as "ver" says it) as
+rem RESULTS\windows.txt, and what fsutil answered as RESULTS\8dot3name.log.
+rem A case that needs a NEED named with --require (as short_names; each
+rem --require names one) and is skipped fails instead: on a machine that
+rem should give it, a skip would hide the case. Exit status 1 when a case failed,
 rem when the list cannot be made, is empty or names a case twice, or when
 rem the results do not match it one for one. Each run starts afresh: what
 rem an earlier run left in RESULTS (results.txt, cases.txt and the .log
 rem files) goes first.
-rem What it changes, and puts nothing back: 8.3 names are turned on for
-rem every volume of the machine, lastingly (fsutil 8dot3name set 0, and
-rem for C:); the reader's registry values, per user and machine-wide
-rem (HKLM\SOFTWARE\Classes), and SOFTWARE\tornquil e2e; the clipboard;
+rem What it changes, and puts nothing back: 8.3 names are turned on for C:,
+rem lastingly, and the machine-wide setting made "per volume" (fsutil
+rem 8dot3name set 2, then set C: 0); the reader's registry values, per
+rem user and machine-wide (HKLM\SOFTWARE\Classes), and SOFTWARE\tornquil e2e; the clipboard;
 rem files in C:\tornquil e2e and C:\AcroRd32.exe. So it runs only where
 rem the command line declares the machine disposable (Windows Sandbox, a CI
 rem runner, a virtual machine to be reset), which is never inferred, and
@@ -50,12 +52,14 @@ del /q "%results%\*.log" "%results%\cases.txt" "%results%\results.txt" 2> nul
 set "out=%results%\results.txt"
 type nul > "%out%"
 
-rem The case that checks shortening needs 8.3 names, which hosted runners
-rem and the Sandbox come without: on for every volume, and for C:, where the
-rem cases make their folders. Whether it took is for that case to find (it
-rem says "skipped" where not); what fsutil answered is kept beside the
-rem results, and its status decides nothing.
-fsutil 8dot3name set 0 > "%results%\8dot3name.log" 2>&1
+rem The case that checks shortening needs 8.3 names on C:, where the cases
+rem make their folders; hosted runners and the Sandbox come without them.
+rem A volume's own setting counts only while the machine-wide one is 2
+rem ("per volume"), so that one is set first, whatever the machine had,
+rem then C:'s own, and the machine-wide one stays 2. Whether it took is for
+rem that case to find (it says "skipped" where not); what fsutil answered
+rem is kept beside the results, and its status decides nothing.
+fsutil 8dot3name set 2 > "%results%\8dot3name.log" 2>&1
 fsutil 8dot3name set C: 0 >> "%results%\8dot3name.log" 2>&1
 fsutil 8dot3name query C: >> "%results%\8dot3name.log" 2>&1
 ver > "%results%\windows.txt"
@@ -158,8 +162,8 @@ exit /b 2
 
 :refuse
 echo run-cases: the end-to-end cases change this machine and put nothing
-echo back: they turn on 8.3 names for every volume, lastingly (fsutil
-echo 8dot3name set 0); overwrite the registry values for Acrobat Reader,
+echo back: they turn on 8.3 names for C:, lastingly (fsutil 8dot3name
+echo set 2, then set C: 0); overwrite the registry values for Acrobat Reader,
 echo per user and machine-wide, and write HKLM\SOFTWARE\tornquil e2e;
 echo overwrite the clipboard; and write C:\tornquil e2e and C:\AcroRd32.exe.
 echo Run them only on a machine that may be thrown away (Windows Sandbox, a
