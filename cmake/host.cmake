@@ -58,6 +58,8 @@ add_test(NAME harness.prefix_template
 add_test(NAME shell.self_test COMMAND sh ${CMAKE_SOURCE_DIR}/tests/shell/self_test)
 # Every shell script of the project through ShellCheck.
 add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
+# A checkout as Git for Windows makes it keeps the scripts' line ends.
+add_test(NAME lint.line_ends COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/line_ends)
 # The README's scripts, each in a folder of its own, against stand-ins for
 # whatever would change the machine.
 foreach(script install_deps in_debian in_debian_root run test release
@@ -67,7 +69,7 @@ foreach(script install_deps in_debian in_debian_root run test release
 endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template
-  lint.shellcheck scripts.install_deps scripts.in_debian scripts.in_debian_root
+  lint.shellcheck lint.line_ends scripts.install_deps scripts.in_debian scripts.in_debian_root
   scripts.run scripts.test scripts.release scripts.bench_run
   scripts.build_on_windows
   PROPERTIES SKIP_RETURN_CODE 77)
