@@ -1,0 +1,230 @@
+#!/bin/sh
+# The scripts that the workflow runs from the release's build to its
+# publishing, on a build of stand-in files and with a stand-in gh that
+# records what it is asked and keeps the files it is given, as a release:
+# - release-hand-on hands on the zip, the programs and scripts the cases
+#   need, the release's sums (the zip and tornquil.exe) and the sums of
+#   all it hands on; it refuses a tornquil.exe that is not the zip's;
+# - check-handed finds any file changed, missing or not handed on;
+# - release-tag and release-publish take tags of "v" and the build's
+#   version alone, before gh is asked anything;
+# - release-publish makes the release with the zip, its sums and the
+#   cases' results, the notes linking the run; a re-run fills the release
+#   that is there; it refuses sums that do not check the zip, missing
+#   results, and a file named like one in the zip; a failing gh fails it;
+# - with the release's files and the zip unpacked in one folder, both of
+#   the README's checks verify every file they should;
+# - cases-summary says what was skipped, and that there are no results
+#   where there are none.
+set -u
+# shellcheck source=../harness.sh
+. "$(dirname "$0")/../harness.sh"
+command -v unzip > /dev/null || skip "no unzip"
+scripts=$here/scripts
+build=$work/build
+mkdir "$build"
+cd "$build" || exit 1
+printf 'MZ the program' > tornquil.exe
+for file in e2e.exe clipview.exe runtime_check.exe run-cases.cmd \
+    tornquil.cmd tornquil.manifest; do
+  printf '%s\r\n' "$file" > "$file"
+done
+# zip NAME FILE...: a zip NAME holding tornquil.exe and the FILEs made
+# afresh, with the zip's own SHA256SUMS of them all, as CPack packs it.
+zip() {
+  name=$1
+  shift
+  mkdir "$work/inside"
+  cp tornquil.exe "$work/inside/"
+  for file in "$@"; do echo "$file" > "$work/inside/$file"; done
+  (cd "$work/inside" && sha256sum ./* | sed 's|  \./|  |' > SHA256SUMS)
+  /usr/bin/python3 - "$name" "$work/inside" <<'EOF2'
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for f in sorted(os.listdir(sys.argv[2])):
+        z.write(os.path.join(sys.argv[2], f), f)
+EOF2
+  rm -r "$work/inside"
+}
+zip tornquil-9.99-win32.zip README.txt LICENSE.txt BUILDINFO.txt
+
+# Handing on.
+"$scripts/release-hand-on" "$build" "$work/handed" > "$work/out" 2>&1
+status=$?
+ok "hand-on: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
+ok "hand-on: what is handed on: $(ls "$work/handed" | tr '\n' ' ')" \
+  test "$(ls "$work/handed" | tr '\n' ' ')" = "clipview.exe e2e.exe \
+handed.sha256 run-cases.cmd runtime_check.exe tornquil-9.99-SHA256SUMS \
+tornquil-9.99-win32.zip tornquil.cmd tornquil.exe tornquil.manifest "
+"$scripts/check-handed" "$work/handed" > "$work/out" 2>&1
+status=$?
+ok "check-handed: what arrived as handed on: $(cat "$work/out")" \
+  test "$status" -eq 0
+# arrived CHANGE FILE: what arrived, with FILE changed (CHANGE: changed,
+# missing, extra), fails the check, which names FILE.
+arrived() {
+  rm -rf "$work/arrived"
+  cp -r "$work/handed" "$work/arrived"
+  case $1 in
+    changed) printf x >> "$work/arrived/$2" ;;
+    missing) rm "$work/arrived/$2" ;;
+    extra) : > "$work/arrived/$2" ;;
+  esac
+  "$scripts/check-handed" "$work/arrived" > "$work/out" 2>&1
+  status=$?
+  ok "check-handed, $2 $1: exit status $status, not 1" test "$status" -eq 1
+  ok "check-handed, $2 $1: names it: $(cat "$work/out")" grep -qF "$2" "$work/out"
+}
+for path in "$work/handed"/*; do
+  [ "${path##*/}" = handed.sha256 ] || arrived changed "${path##*/}"
+done
+arrived missing tornquil.exe
+arrived extra stray.dll
+arrived missing handed.sha256
+
+printf 'MZ another program' > "$work/other.exe"
+mkdir "$work/build2"
+cp -p "$build"/* "$work/build2/"
+cp "$work/other.exe" "$work/build2/tornquil.exe"
+"$scripts/release-hand-on" "$work/build2" "$work/handed2" > "$work/out" 2>&1
+status=$?
+ok "hand-on, tornquil.exe not the zip's: exit status $status, not 1" \
+  test "$status" -eq 1
+ok "hand-on, tornquil.exe not the zip's: says so, hands on nothing" \
+  sh -c 'grep -q "is not the one in" "$1" && test ! -e "$2"' - \
+    "$work/out" "$work/handed2"
+
+# Publishing, with the results of the cases' run.
+results=$work/results
+mkdir "$results"
+printf 'fine: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.txt"
+printf '\r\nMicrosoft Windows [Version 10.0.20348.1]\r\n' > "$results/windows.txt"
+printf 'fsutil answered\r\n' > "$results/8dot3name.log"
+fake gh <<EOF2
+echo "gh \$*" >> "$work/gh.log"
+case "\$1 \$2" in
+  "release view") [ -e "$work/exists" ] || { echo "release not found" >&2; exit 1; } ;;
+  "release create"|"release upload")
+    [ -z "\${GH_FAILS:-}" ] || { echo "HTTP 502" >&2; exit 1; }
+    mkdir -p "$work/release"
+    for arg; do [ ! -f "\$arg" ] || cp "\$arg" "$work/release/"; done ;;
+esac
+EOF2
+export GITHUB_REPOSITORY=owner/tornquil GITHUB_SERVER_URL=https://github.invalid \
+  GITHUB_RUN_ID=4242
+run=https://github.invalid/owner/tornquil/actions/runs/4242
+assets="8dot3name.log results.txt tornquil-9.99-SHA256SUMS \
+tornquil-9.99-win32.zip windows.txt "
+# publish TAG HANDED: release-publish as the publishing job runs it, with
+# a fresh record of gh's calls and of the release's files.
+publish() {
+  rm -rf "$work/gh.log" "$work/release"
+  : > "$work/gh.log"
+  GITHUB_REF_NAME=$1 "$scripts/release-publish" "$2" "$results" \
+    > "$work/out" 2>&1
+  status=$?
+}
+# refused TAG HANDED WHY TEXT: release-publish refuses, saying TEXT, and
+# asks gh nothing.
+refused() {
+  publish "$1" "$2"
+  ok "$3: exit status $status, not 1" test "$status" -eq 1
+  ok "$3: says why: $(cat "$work/out")" grep -qF "$4" "$work/out"
+  ok "$3: gh not asked: $(cat "$work/gh.log")" test ! -s "$work/gh.log"
+}
+
+publish v9.99 "$work/handed"
+ok "a new release: exit status $status, not 0: $(cat "$work/out")" \
+  test "$status" -eq 0
+ok "a new release: created: $(cat "$work/gh.log")" \
+  grep -q '^gh release create v9.99 --repo owner/tornquil --verify-tag ' \
+    "$work/gh.log"
+ok "a new release: the notes link the run" grep -qF "$run" "$work/gh.log"
+ok "a new release: its files: $(ls "$work/release" | tr '\n' ' ')" \
+  test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
+# The README's checks, with everything unpacked in one folder: no file of
+# the zip meets one of the release's.
+cd "$work/release" || exit 1
+unzip -n -q tornquil-9.99-win32.zip
+sha256sum -c --ignore-missing tornquil-9.99-SHA256SUMS > "$work/sums" 2>&1
+ok "the release's sums: $(cat "$work/sums")" test "$(cat "$work/sums")" = \
+  "tornquil-9.99-win32.zip: OK
+tornquil.exe: OK"
+sha256sum -c SHA256SUMS > "$work/sums" 2>&1
+ok "the zip's sums, unpacked beside the release's files: $(cat "$work/sums")" \
+  test "$(cut -d: -f1 "$work/sums" | tr '\n' ' ')" = \
+    "BUILDINFO.txt LICENSE.txt README.txt tornquil.exe "
+cd "$work" || exit 1
+
+: > "$work/exists"
+publish v9.99 "$work/handed"
+ok "a re-run: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
+ok "a re-run: says the release is there" grep -q 'there already' "$work/out"
+ok "a re-run: files replaced, release published, none created: $(cat "$work/gh.log")" \
+  sh -c 'grep -q "^gh release upload v9.99 --repo owner/tornquil --clobber " "$1" &&
+         grep -q "^gh release edit v9.99 --repo owner/tornquil --draft=false " "$1" &&
+         ! grep -q "release create" "$1"' - "$work/gh.log"
+ok "a re-run: the notes link the run" grep -qF "$run" "$work/gh.log"
+ok "a re-run: its files: $(ls "$work/release" | tr '\n' ' ')" \
+  test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
+rm "$work/exists"
+GH_FAILS=1 publish v9.99 "$work/handed"
+ok "gh fails: exit status $status, not 0" test "$status" -ne 0
+
+for tag in v1.01 9.99 v9.99-rc1 v9.9 ''; do
+  refused "$tag" "$work/handed" "tag '$tag'" "is not v9.99, the version built"
+  GITHUB_REF_NAME=$tag "$scripts/release-tag" "$work/handed" > /dev/null 2>&1
+  status=$?
+  ok "release-tag '$tag': refused" test "$status" -eq 1
+done
+ok "release-tag v9.99: 9.99" \
+  test "$(GITHUB_REF_NAME=v9.99 "$scripts/release-tag" "$work/handed")" = 9.99
+
+# faulty: $work/faulty, a copy of what was handed on, to spoil.
+faulty() {
+  rm -rf "$work/faulty"
+  cp -r "$work/handed" "$work/faulty"
+}
+faulty
+(cd "$work/faulty" && sha256sum tornquil.exe > tornquil-9.99-SHA256SUMS)
+refused v9.99 "$work/faulty" "sums without the zip" \
+  "does not check tornquil-9.99-win32.zip"
+faulty
+(cd "$work/faulty" && sha256sum tornquil-9.99-win32.zip > tornquil-9.99-SHA256SUMS)
+refused v9.99 "$work/faulty" "sums without the program" \
+  "does not check tornquil.exe"
+faulty
+(cd "$work/faulty" && printf x >> tornquil.exe)
+refused v9.99 "$work/faulty" "the program changed" "does not check"
+faulty
+cd "$work/faulty" || exit 1
+zip tornquil-9.99-win32.zip README.txt Windows.txt
+sha256sum tornquil-9.99-win32.zip tornquil.exe > tornquil-9.99-SHA256SUMS
+cd "$work" || exit 1
+refused v9.99 "$work/faulty" "a file named like one in the zip" \
+  "windows.txt would meet the zip's own file"
+for file in results.txt windows.txt 8dot3name.log; do
+  mv "$results/$file" "$work/kept"
+  refused v9.99 "$work/handed" "no $file" "$file is missing"
+  mv "$work/kept" "$results/$file"
+done
+
+# The job summary.
+"$scripts/cases-summary" "$work/none" > "$work/summary"
+ok "no results: said: $(cat "$work/summary")" grep -q '^No results' "$work/summary"
+printf 'a: passed\r\nb: skipped: needs code page 932\r\nc: skipped: needs 936\r\n1 passed, 0 failed, 2 skipped\r\n' \
+  > "$results/results.txt"
+"$scripts/cases-summary" "$results" > "$work/summary"
+ok "skips: listed: $(cat "$work/summary")" test "$(cat "$work/summary")" = \
+  "### The cases on this runner
+1 passed, 0 failed, 2 skipped
+
+Skipped:
+- b: skipped: needs code page 932
+- c: skipped: needs 936"
+ok "skips: the results folder as it was: $(ls "$results" | tr '\n' ' ')" \
+  test "$(ls "$results" | tr '\n' ' ')" = "8dot3name.log results.txt windows.txt "
+printf 'a: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.txt"
+"$scripts/cases-summary" "$results" > "$work/summary"
+ok "no skips: said" contains "$work/summary" "Nothing was skipped."
+finish
