@@ -14,6 +14,7 @@
 #   results, and a file named like one in the zip; a failing gh fails it;
 # - with the release's files and the zip unpacked in one folder, both of
 #   the README's checks verify every file they should;
+# - the README's "Get it" names those files;
 # - cases-summary says what was skipped, and that there are no results
 #   where there are none.
 set -u
@@ -155,6 +156,15 @@ ok "the zip's sums, unpacked beside the release's files: $(cat "$work/sums")" \
   test "$(cut -d: -f1 "$work/sums" | tr '\n' ' ')" = \
     "BUILDINFO.txt LICENSE.txt README.txt tornquil.exe "
 cd "$work" || exit 1
+# The README's "Get it" names each of the release's files, and the check.
+sed -n '/^## Get it/,/^## /p' "$here/README.md" > "$work/get-it"
+for file in $assets; do
+  file=$(echo "$file" | sed 's/9\.99/1.00/')
+  ok "the README names the release's $file" grep -qF "\`$file\`" "$work/get-it"
+done
+ok "the README checks with the release's sums" grep -qxF \
+  "    sha256sum -c --ignore-missing tornquil-1.00-SHA256SUMS   # on Linux: the zip's sum" \
+  "$work/get-it"
 
 : > "$work/exists"
 publish v9.99 "$work/handed"
