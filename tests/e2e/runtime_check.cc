@@ -18,9 +18,10 @@
 //                               put a format on it (as another program may
 //                               between the two steps), puts the line on
 //                               it, then looks: the program's own window
-//                               owns the clipboard and is not shown, the
-//                               other format is gone, the text's memory is
-//                               movable and shared
+//                               owns the clipboard, is top-level and is
+//                               not shown, the other format is gone, the
+//                               text's memory is movable, shared and, as
+//                               the locale's, unlocked
 //   runtime_check text          puts a line with a letter beyond ASCII,
 //                               "tornquil = C:\<0xDC>", on the clipboard
 //                               as tornquil.exe puts its line
@@ -313,6 +314,16 @@ bool MakeFail(const char* step) {
 
 // --- what the clipboard holds once the line is placed ---------------------
 
+// For EnumThreadWindows: sets the window that |sought| points at to null
+// when it is among those enumerated.
+BOOL CALLBACK CrossOff(HWND window, LPARAM sought) {
+  HWND* const found = reinterpret_cast<HWND*>(sought);
+  if (window != *found)
+    return TRUE;
+  *found = nullptr;
+  return FALSE;
+}
+
 void CheckPlaced() {
   tornquil::ClipboardClear();
   // Another program's window puts a format of its own on the clipboard
@@ -335,11 +346,24 @@ void CheckPlaced() {
          "a window of the program's own owns the clipboard");
   Expect(owner && !IsWindowVisible(owner),
          "the owner window is not shown");
+  // Windows 95 and NT 4.0 have top-level windows alone: a message-only
+  // window (Windows 2000) is not among the thread's top-level ones.
+  HWND top_level = owner;
+  EnumThreadWindows(GetCurrentThreadId(), CrossOff,
+                    reinterpret_cast<LPARAM>(&top_level));
+  Expect(owner && top_level == nullptr,
+         "the owner window is a top-level window, as Windows 95 makes them");
   Expect(!IsClipboardFormatAvailable(between),
          "what another window put between the steps is gone");
   const HANDLE text = GetClipboardData(CF_TEXT);
   Expect(text && (GlobalFlags(text) & GMEM_DDESHARE),
          "the text's memory is marked shared (GMEM_DDESHARE)");
+  // Handed over unlocked: the system may move or free a block it owns.
+  const HANDLE locale = GetClipboardData(CF_LOCALE);
+  Expect(text && (GlobalFlags(text) & GMEM_LOCKCOUNT) == 0,
+         "the text's memory is handed over unlocked");
+  Expect(locale && (GlobalFlags(locale) & GMEM_LOCKCOUNT) == 0,
+         "the locale's memory is handed over unlocked");
   void* const bytes = text ? GlobalLock(text) : nullptr;
   Expect(bytes && bytes != text,
          "the text's memory is movable (its handle is not its address)");
