@@ -85,14 +85,9 @@ else()
   string(REPLACE "/" "\\" build_on_windows "Z:${CMAKE_BINARY_DIR}")
 endif()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sandbox-results)
-foreach(path BUILD RESULTS)
-  string(REPLACE "&" "&amp;" TORNQUIL_WSB_${path} "${build_on_windows}")
-  string(REPLACE "<" "&lt;" TORNQUIL_WSB_${path} "${TORNQUIL_WSB_${path}}")
-  string(REPLACE ">" "&gt;" TORNQUIL_WSB_${path} "${TORNQUIL_WSB_${path}}")
-endforeach()
-string(APPEND TORNQUIL_WSB_RESULTS "\\sandbox-results")
-configure_file(${CMAKE_SOURCE_DIR}/tests/windows/tornquil-e2e.wsb.in
-               tornquil-e2e.wsb @ONLY)
+set(BUILD "${build_on_windows}")
+set(OUT ${CMAKE_BINARY_DIR}/tornquil-e2e.wsb)
+include(${CMAKE_SOURCE_DIR}/tests/windows/sandbox-file.cmake)
 # The README's batch file, beside the programs, as a Windows user keeps it.
 configure_file(${CMAKE_SOURCE_DIR}/examples/tornquil.cmd tornquil.cmd
                NEWLINE_STYLE CRLF)
