@@ -5,7 +5,8 @@
 # wineboot where no template is named; the copy holds no template stamp and the template is left as it was. "template" makes a template
 # (by wineboot, its service manager not started) only where there is none of
 # that stamp. "watch" takes a prefix down once the process it watches has
-# ended, killed or not.
+# ended, killed or not, and notes it; a shell check's own prefix is taken
+# down by the check as it ends, leaving the watcher nothing.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -119,6 +120,36 @@ ok "watch: the prefix taken down once the process was killed" test ! -e "$watche
 ok "watch: its home folder too" test ! -e "$watched.home"
 for _ in $(seq 25); do kill -0 "$watcher" 2> /dev/null || break; sleep 0.2; done
 ok "watch: the watcher has ended" sh -c '! kill -0 "$1" 2> /dev/null' - "$watcher"
+ok "watch: what it took down is noted: $(cat "$work/watched.log" 2>&1)" \
+  grep -qF "$watched: taken down by the watcher, since process $sleeper ended" \
+    "$work/watched.log"
+
+# A shell check's own prefix (own_prefix) is taken down by the check
+# itself as it ends, leaving the watcher nothing to do.
+checkout tests/harness.sh
+mkdir -p "$work/checkout/tests/x" "$work/own"
+cat > "$work/checkout/tests/x/check" <<'EOF2'
+#!/bin/sh
+. "$(dirname "$0")/../harness.sh"
+own_prefix "$1/p" win32 wine
+echo "$prefix" > "$1/made"
+ok "the prefix is there" test -d "$prefix/drive_c"
+finish
+EOF2
+sh "$work/checkout/tests/x/check" "$work/own" > "$work/out" 2>&1
+status=$?
+own=$(cat "$work/own/made")
+ok "own_prefix: the check passed, status $status: $(cat "$work/out")" \
+  test "$status" -eq 0
+for _ in $(seq 50); do
+  pgrep -f "wine-prefix watching $own " > /dev/null || break
+  sleep 0.2
+done
+ok "own_prefix: its watcher has ended" \
+  sh -c '! pgrep -f "wine-prefix watching $1 " > /dev/null' - "$own"
+ok "own_prefix: the prefix is gone" test ! -e "$own"
+ok "own_prefix: taken down by the check, not the watcher: $(cat "$work/own/watched.log" 2>&1)" \
+  test ! -e "$work/own/watched.log"
 "$work/checkout/tests/e2e/wine-prefix" watch "$watched" win32 "$sleeper" wine \
   > "$work/out" 2>&1
 ok "watch: a process that is gone is refused, status $?" test $? -ne 0
