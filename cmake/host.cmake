@@ -70,6 +70,6 @@ endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template
   lint.shellcheck lint.line_ends scripts.install_deps scripts.in_debian
-  scripts.in_debian_root scripts.run scripts.test scripts.release scripts.bench_run
-  scripts.build_on_windows scripts.release_road
+  scripts.in_debian_root scripts.run scripts.test scripts.release
+  scripts.bench_run scripts.build_on_windows scripts.release_road
   PROPERTIES SKIP_RETURN_CODE 77)

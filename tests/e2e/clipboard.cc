@@ -161,8 +161,8 @@ void cases::clipboard_step_failures() {
 
 // What Wine would accept but Windows 95 does not, seen from the process that
 // placed the line: its own top-level window owns the clipboard, the memory is
-// movable, shared and handed over unlocked; and what another program put there between the clearing and
-// the writing is gone.
+// movable, shared and handed over unlocked; and what another program put
+// there between the clearing and the writing is gone.
 void cases::clipboard_owner_and_memory() {
   const Outcome outcome = RunRuntimeCheck("placed");
   Check(outcome.exit_code == 0, "exit status " +

@@ -10,8 +10,9 @@
 # command sees none of the caller's variables or descriptors, and the
 # certificate authorities this machine adds; apt's proxy is in no output
 # and only root inside may read it, other users cannot reach the root, and
-# the checkout stays its user's, untouched; /tmp is a tmpfs of its own. A TERM while the command runs
-# ends the container and all in it, and the root can go at once. A roots
+# the checkout stays its user's, untouched; /tmp is a tmpfs of its own. A
+# TERM while the command runs ends the container and all in it, and the
+# root can go at once. A roots
 # folder that was there before is refused and left as it was. Where
 # Podman cannot start a container at all (tried first), this skips.
 set -u

@@ -38,7 +38,9 @@ zip() {
   mkdir "$work/inside"
   cp tornquil.exe "$work/inside/"
   for file in "$@"; do echo "$file" > "$work/inside/$file"; done
-  (cd "$work/inside" && sha256sum ./* | sed 's|  \./|  |' > SHA256SUMS)
+  # Summed before SHA256SUMS exists, which would otherwise be summed too.
+  (cd "$work/inside" && sha256sum ./* | sed 's|  \./|  |' > "$work/sums" &&
+   mv "$work/sums" SHA256SUMS)
   /usr/bin/python3 - "$name" "$work/inside" <<'EOF2'
 import os, sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as z:
@@ -179,7 +181,7 @@ ok "a re-run: its files: $(ls "$work/release" | tr '\n' ' ')" \
   test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
 rm "$work/exists"
 GH_FAILS=1 publish v9.99 "$work/handed"
-ok "gh fails: exit status $status, not 0" test "$status" -ne 0
+ok "gh fails: exit status $status, a failure" test "$status" -ne 0
 
 for tag in v1.01 9.99 v9.99-rc1 v9.9 ''; do
   refused "$tag" "$work/handed" "tag '$tag'" "is not v9.99, the version built"

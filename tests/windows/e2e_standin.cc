@@ -12,9 +12,10 @@
 //                            program still at work when its run is ended)
 // Without standin.txt it ends with status 1 at once.
 // Named fsutil.exe, it stands in for fsutil instead: it adds its arguments
-// as a line to fsutil.log beside it, prints them after "fsutil: ", answers "dirty ..." (which only an
-// administrator may ask) with 0 where the file "elevated" is beside it and
-// 1 where not, and ends every other command with 3.
+// as a line to fsutil.log beside it, prints them after "fsutil: ", answers
+// "dirty ..." (which only an administrator may ask) with 0 where the file
+// "elevated" is beside it and 1 where not, and ends every other command
+// with 3.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -10,16 +10,16 @@ rem RESULTS\CASE.log, which Windows ran them (as "ver" says it) as
 rem RESULTS\windows.txt, and what fsutil answered as RESULTS\8dot3name.log.
 rem A case that needs a NEED named with --require (as short_names; each
 rem --require names one) and is skipped fails instead: on a machine that
-rem should give it, a skip would hide the case. Exit status 1 when a case failed,
-rem when the list cannot be made, is empty or names a case twice, or when
-rem the results do not match it one for one. Each run starts afresh: what
+rem should give it, a skip would hide the case. Exit status 1 when a case
+rem failed, when the list cannot be made, is empty or names a case twice,
+rem or when the results do not match it one for one. Each run starts afresh: what
 rem an earlier run left in RESULTS (results.txt, cases.txt and the .log
 rem files) goes first.
 rem What it changes, and puts nothing back: 8.3 names are turned on for C:,
 rem lastingly, and the machine-wide setting made "per volume" (fsutil
 rem 8dot3name set 2, then set C: 0); the reader's registry values, per
-rem user and machine-wide (HKLM\SOFTWARE\Classes), and SOFTWARE\tornquil e2e; the clipboard;
-rem files in C:\tornquil e2e and C:\AcroRd32.exe. So it runs only where
+rem user and machine-wide (HKLM\SOFTWARE\Classes), and SOFTWARE\tornquil
+rem e2e; the clipboard; files in C:\tornquil e2e and C:\AcroRd32.exe. So it runs only where
 rem the command line declares the machine disposable (Windows Sandbox, a CI
 rem runner, a virtual machine to be reset), which is never inferred, and
 rem only as an administrator (elevated, where UAC is on), which it checks
