@@ -20,6 +20,11 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 LC_ALL=C.UTF-8 LANGUAGE=''
 export LC_ALL LANGUAGE
 work=$(mktemp -d) || exit 1
+# Killed outright (ctest on Ctrl-C), the check runs no trap: its folder
+# goes all the same once it has ended. Wine-run keeps its files there too.
+"$here/tests/after-exit" $$ rm -rf "$work" || exit 1
+TORNQUIL_WORK=$work
+export TORNQUIL_WORK
 # Debian 13's Wine aborts at start where TMPDIR is set; the check's own
 # files are in $work.
 unset TMPDIR

@@ -10,7 +10,7 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/wine-prefix
+checkout tests/e2e/wine-prefix tests/after-exit
 log=$work/log
 fake wineserver <<'EOF2'
 [ "$1" = --version ] && echo "Wine ${WINE_VERSION:-8.0}"
