@@ -1,5 +1,6 @@
-# Every shell check of the project shares this: a folder of its own,
-# removed however the check ends; stand-in commands put first on PATH where
+# Every shell check of the project shares this: namespaces of its own
+# (tests/isolate), which the kernel takes down with every process in them
+# and with its /tmp, where its folder is, however the check ends; stand-in commands put first on PATH where
 # the real one would change the machine (apt, dpkg, debootstrap, the build,
 # Wine); and the check vocabulary. A check sources it from its place two
 # folders down (tests/GROUP/NAME), which gives the project's root as $here.
@@ -15,14 +16,22 @@
 #                        it ends, before its folder is removed
 # shellcheck shell=sh
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# The check runs again inside; a check that starts Podman, which needs this
+# machine's own user ids, sets isolate_32bit=no first: no user namespace
+# for the 32-bit route then, where root runs it.
+if [ "${TORNQUIL_ISOLATED:-}" != "$(readlink /proc/self/ns/mnt)" ]; then
+  if [ "${isolate_32bit:-}" = no ]; then
+    exec "$here/tests/isolate" sh "$0" "$@"
+  fi
+  exec "$here/tests/isolate" --32bit sh "$0" "$@"
+fi
 # The tools' messages are read here, in the C locale's words, whatever the
 # caller's locale (the Windows test presets give a Japanese one).
 LC_ALL=C.UTF-8 LANGUAGE=''
 export LC_ALL LANGUAGE
-work=$(mktemp -d) || exit 1
-# Killed outright (ctest on Ctrl-C), the check runs no trap: its folder
-# goes all the same once it has ended. Wine-run keeps its files there too.
-"$here/tests/after-exit" $$ rm -rf "$work" || exit 1
+work=$(mktemp -d /tmp/check.XXXXXX) || exit 1
+# A script the check runs isolated in namespaces of its own again (its
+# stand-ins are here) binds this folder back into its own /tmp.
 TORNQUIL_WORK=$work
 export TORNQUIL_WORK
 # Debian 13's Wine aborts at start where TMPDIR is set; the check's own
@@ -127,27 +136,18 @@ contains() { grep -qxF -- "$2" "$1"; }
 # copies them.
 copy_sources() { "$here/scripts/copy-sources" "$@"; }
 
-# own_prefix [--cases] PREFIX LAYOUT WINE...: a fresh Wine prefix of
-# LAYOUT for this check, $prefix (PREFIX.XXXXXX, this run's alone), not one
-# of the end-to-end harness's (no marker; with --cases, one that is, for
-# e2e.exe's cases), taken down however the check ends; Wine's variables
-# are set for it, in the C locale. windows PATH: PATH as Wine names it, on
-# drive Z:.
+# own_prefix [--cases] LAYOUT WINE...: a fresh Wine prefix of LAYOUT for
+# this check, $prefix (in its folder, over the template where
+# TORNQUIL_PREFIX_TEMPLATE names one), not one of the end-to-end harness's
+# (no marker; with --cases, one that is, for e2e.exe's cases); Wine's
+# variables are set for it, in the C locale. Its Wine ends with the
+# check's namespaces. windows PATH: PATH as Wine names it, on drive Z:.
 own_prefix() {
   prefix_kind=setup
   [ "$1" != --cases ] || { prefix_kind=cases; shift; }
-  prefix_layout=$2
-  mkdir -p "$(dirname "$1")" && prefix=$(mktemp -d "$1.XXXXXX") ||
-    { fail "a folder for the Wine prefix"; finish; }
-  shift 2
-  as_program prefix_wine "$@"
-  at_exit '"$here/tests/e2e/wine-prefix" teardown "$prefix" "$prefix_layout" \
-             prefix_wine > /dev/null 2>&1'
-  # Killed outright (ctest on Ctrl-C), the check runs no clean-up.
-  "$here/tests/e2e/wine-prefix" watch "$prefix" "$prefix_layout" $$ \
-    prefix_wine || { fail "a watcher for the Wine prefix"; finish; }
-  "$here/tests/e2e/wine-prefix" "$prefix_kind" "$prefix" "$prefix_layout" \
-    prefix_wine > "$work/prefix.log" 2>&1 ||
+  prefix=$work/prefix
+  "$here/tests/e2e/wine-prefix" "$prefix_kind" "$prefix" "$@" \
+    > "$work/prefix.log" 2>&1 ||
     { cat "$work/prefix.log"; fail "a Wine prefix"; finish; }
   export WINEPREFIX="$prefix" WINEDEBUG=-all LANGUAGE='' LC_ALL=C.UTF-8 \
          LANG=C.UTF-8

@@ -164,8 +164,14 @@ endif()
 message(STATUS "${e2e_said}; each in a Wine prefix of its own (${wine_route})")
 
 set(E2E_EXE ${CMAKE_BINARY_DIR}/e2e${CMAKE_EXECUTABLE_SUFFIX})
+# Everything that starts Wine runs in namespaces of its own, which the
+# kernel takes down with every process in them when the test ends, however
+# it ends; 32-bit code natively, or through QEMU inside them, in either
+# build (the 64-bit Wine starts 32-bit programs in WoW64 prefixes). The
+# shell checks isolate themselves (tests/harness.sh).
+set(isolate ${CMAKE_SOURCE_DIR}/tests/isolate --32bit)
 # A stopped prefix per layout, made once (again only when Wine or
-# wine-prefix changes), that every prefix of that layout is a copy of. A
+# wine-prefix changes), that every prefix of that layout lies over. A
 # 64-bit one is made by Wine's 64-bit loader, natively, in either build.
 function(e2e_template layout)
   if(layout STREQUAL "win64")
@@ -174,13 +180,12 @@ function(e2e_template layout)
     set(maker ${wine})
   endif()
   add_test(NAME harness.template_${layout}
-           COMMAND ${e2e_dir}/wine-prefix template
+           COMMAND ${isolate} ${e2e_dir}/wine-prefix template
                    ${CMAKE_BINARY_DIR}/wine-template-${layout} ${layout} ${maker})
   set_tests_properties(harness.template_${layout} PROPERTIES
                        FIXTURES_SETUP template_${layout} TIMEOUT 600)
 endfunction()
-# test_in_prefix TEST LAYOUT: TEST's prefixes are copies of LAYOUT's
-# template.
+# test_in_prefix TEST LAYOUT: TEST's prefixes lie over LAYOUT's template.
 function(test_in_prefix test layout)
   set_tests_properties(${test} PROPERTIES
     FIXTURES_REQUIRED template_${layout}
@@ -189,8 +194,7 @@ endfunction()
 # GROUP.CASE: CASE alone, in a prefix of LAYOUT made for it.
 function(e2e_case group case layout)
   add_test(NAME ${group}.${case}
-           COMMAND ${e2e_dir}/run-case
-                   ${CMAKE_BINARY_DIR}/prefixes/${group}.${case} ${layout}
+           COMMAND ${isolate} ${e2e_dir}/run-case ${layout}
                    ${e2e_needs_${case}} ${E2E_EXE} ${case} ${wine})
   test_in_prefix(${group}.${case} ${layout})
   set_tests_properties(${group}.${case} PROPERTIES TIMEOUT 300)
@@ -227,7 +231,7 @@ add_test(NAME windows.sandbox_file
 # build run there.
 add_test(NAME windows.run_cases
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run_cases
-                 ${CMAKE_BINARY_DIR}/prefixes/windows.run_cases win64
+                 win64
                  ${CMAKE_BINARY_DIR} ${wine64})
 test_in_prefix(windows.run_cases win64)
 set_tests_properties(windows.run_cases PROPERTIES TIMEOUT 600)
@@ -239,7 +243,6 @@ add_test(NAME image.manifest_xml
 # marker.
 add_test(NAME harness.self_test
          COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/self_test
-                 ${CMAKE_BINARY_DIR}/prefixes/harness.self_test
                  ${e2e_layout} ${CMAKE_BINARY_DIR} ${wine})
 test_in_prefix(harness.self_test ${e2e_layout})
 if(TORNQUIL_32BIT)
@@ -254,7 +257,7 @@ if(TORNQUIL_32BIT)
   add_test(NAME harness.debug_build
            COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/debug_build ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                    ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER}
-                   ${CMAKE_BINARY_DIR}/prefixes/harness.debug_build ${e2e_layout}
+                   ${e2e_layout}
                    ${wine})
   test_in_prefix(harness.debug_build ${e2e_layout})
   set_tests_properties(harness.debug_build PROPERTIES TIMEOUT 600)
