@@ -1,16 +1,16 @@
 #!/bin/sh
-# tests/e2e/wine-prefix with stand-ins for Wine: a prefix is a copy of the
-# template when the template's stamp names the same layout, the same Wine
-# and the same wine-prefix, whole where links cannot be made, made by
-# wineboot where no template is named; the copy holds no template stamp and the template is left as it was. "template" makes a template
-# (by wineboot, its service manager not started) only where there is none of
-# that stamp. "watch" takes a prefix down once the process it watches has
-# ended, killed or not, and notes it; a shell check's own prefix is taken
-# down by the check as it ends, leaving the watcher nothing.
+# tests/e2e/wine-prefix with stand-ins for Wine, in this check's own
+# namespaces: a prefix lies over the template when the template's stamp
+# names the same layout, the same Wine and the same wine-prefix, and
+# nothing written or removed in it reaches the template; it is made by
+# wineboot where no template is named, beside its place and put there
+# whole; the prefix holds no template stamp. "template" makes a template
+# (by wineboot, its service manager not started) only where there is none
+# of that stamp. Outside the namespaces of tests/isolate it starts nothing.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/wine-prefix tests/after-exit
+checkout tests/e2e/wine-prefix
 log=$work/log
 fake wineserver <<'EOF2'
 [ "$1" = --version ] && echo "Wine ${WINE_VERSION:-8.0}"
@@ -19,7 +19,10 @@ EOF2
 # Wine: wineboot makes what a prefix holds; every call is logged.
 fake wine <<EOF2
 printf "%s\n" "\$*" >> "$log"
-[ "\$1" = wineboot ] && mkdir -p "\$WINEPREFIX/drive_c/windows"
+if [ "\$1" = wineboot ]; then
+  mkdir -p "\$WINEPREFIX/drive_c/windows"
+  [ ! -e "$work/wineboot-fails" ] || exit 1
+fi
 [ "\$1 \$2" = "reg import" ] && tr -d '\r' < "\$WINEPREFIX/drive_c/overrides.reg" \
   > "$work/imported"
 exit 0
@@ -30,10 +33,11 @@ template=$work/template
 WINE_VERSION=8.0 "$work/checkout/tests/e2e/wine-prefix" template \
   "$template" win32 wine > "$work/out" 2>&1 || fail "a template: $(cat "$work/out")"
 echo kept > "$template/drive_c/from-template"
+echo kept > "$template/drive_c/removed"
 stamp=$(cat "$template/.tornquil-template")
 before=$(cd "$template" && find . -type f -exec sha256sum {} + | sort)
 
-# row NAME LAYOUT WINE_VERSION TEMPLATE WANT(copy|wineboot|refused)
+# row NAME LAYOUT WINE_VERSION TEMPLATE WANT(over|wineboot|refused)
 row() {
   : > "$log"
   prefix=$work/prefixes/$1
@@ -51,11 +55,13 @@ row() {
     return
   fi
   ok "$1: exit status $status: $(cat "$work/out")" test "$status" -eq 0
-  if [ "$5" = copy ]; then
-    ok "$1: a copy of the template" test -f "$prefix/drive_c/from-template"
-    # Written in the copy, as Wine writes its registry and .ini files: the
-    # template must not change with it.
+  if [ "$5" = over ]; then
+    ok "$1: over the template" test -f "$prefix/drive_c/from-template"
+    # Written and removed in the prefix, as Wine writes its registry and
+    # .ini files, and as a case may do to any file: the template must not
+    # change with it.
     echo changed >> "$prefix/drive_c/from-template"
+    rm "$prefix/drive_c/removed"
     ok "$1: no wineboot" sh -c '! grep -q wineboot "$1"' - "$log"
   else
     ok "$1: made by wineboot" grep -q '^wineboot' "$log"
@@ -64,7 +70,7 @@ row() {
   ok "$1: no template stamp in the prefix" test ! -e "$prefix/.tornquil-template"
   ok "$1: the harness's marker" test -f "$prefix/drive_c/tornquil-e2e.prefix"
 }
-row same win32 8.0 "$template" copy
+row same win32 8.0 "$template" over
 row other_layout win64 8.0 "$template" refused
 row other_wine win32 9.0 "$template" refused
 row no_template win32 8.0 "" wineboot
@@ -75,84 +81,33 @@ row missing_template win32 8.0 "$work/nowhere" refused
 ok "the template is as it was" \
   test "$(cd "$template" && find . -type f -exec sha256sum {} + | sort)" = "$before"
 
-# Where links cannot be made (the template on one filesystem, the prefix
-# on another), the template is copied whole; where it cannot be copied
-# either, the reason is told and no prefix is left.
-fake cp <<'EOF2'
-case $1 in -al) echo "cp: cannot create hard link: Invalid cross-device link" >&2
-                exit 1 ;;
-           -a) [ -z "${COPY_FAILS:-}" ] ||
-                 { echo "cp: error writing: No space left on device" >&2; exit 1; } ;;
-esac
-exec /bin/cp "$@"
-EOF2
-row across_filesystems win32 8.0 "$template" copy
-COPY_FAILS=1 TORNQUIL_PREFIX_TEMPLATE=$template WINE_VERSION=8.0 \
-  "$work/checkout/tests/e2e/wine-prefix" cases "$work/prefixes/full" win32 \
-  wine > "$work/out" 2>&1
+# A wineboot that fails leaves no prefix in the prefix's place; the next
+# setup makes it whole.
+: > "$work/wineboot-fails"
+WINE_VERSION=8.0 "$work/checkout/tests/e2e/wine-prefix" setup \
+  "$work/prefixes/booted" win32 wine > "$work/out" 2>&1
 status=$?
-ok "a copy that fails: status $status" test "$status" -eq 1
-ok "a copy that fails: says why: $(cat "$work/out")" \
-  grep -q 'cannot copy the template.*No space left on device' "$work/out"
-ok "a copy that fails: no half prefix, nothing beside it: $(ls "$work/prefixes")" \
-  test ! -e "$work/prefixes/full" -a ! -e "$work/prefixes/full.error"
-rm "$work/bin/cp"
+rm "$work/wineboot-fails"
+ok "a wineboot that fails: status $status, not 0" test "$status" -ne 0
+ok "a wineboot that fails: no prefix in its place" \
+  test ! -e "$work/prefixes/booted"
+WINE_VERSION=8.0 "$work/checkout/tests/e2e/wine-prefix" setup \
+  "$work/prefixes/booted" win32 wine > "$work/out" 2>&1
+ok "then made whole, status $?: $(cat "$work/out")" \
+  test -d "$work/prefixes/booted/drive_c/windows"
+ok "nothing beside it: $(ls "$work/prefixes" | tr '\n' ' ')" \
+  test ! -e "$work/prefixes/booted.new"
 
-# A watcher: once the process it watches ends, however it ends (KILL, which
-# no trap sees), the prefix and its home folder go; it is not of the
-# watched process's tree, so a kill of that tree spares it.
-watched=$work/watched
-mkdir -p "$watched" "$watched.home"
-sleep 300 &
-sleeper=$!
-"$work/checkout/tests/e2e/wine-prefix" watch "$watched" win32 "$sleeper" wine \
-  > "$work/out" 2>&1
-ok "watch: started, status $?: $(cat "$work/out")" test $? -eq 0
-watcher=$(pgrep -o -f "wine-prefix watching $watched ")
-ok "watch: a watcher runs" test -n "$watcher"
-ok "watch: outside the caller's tree (its parent $(ps -o ppid= -p "$watcher"))" \
-  test "$(ps -o ppid= -p "$watcher" | tr -d ' ')" != $$
-sleep 2
-ok "watch: nothing taken down while the process lives" test -d "$watched"
-kill -KILL "$sleeper"
-for _ in $(seq 50); do [ -e "$watched" ] || break; sleep 0.2; done
-ok "watch: the prefix taken down once the process was killed" test ! -e "$watched"
-ok "watch: its home folder too" test ! -e "$watched.home"
-for _ in $(seq 25); do kill -0 "$watcher" 2> /dev/null || break; sleep 0.2; done
-ok "watch: the watcher has ended" sh -c '! kill -0 "$1" 2> /dev/null' - "$watcher"
-ok "watch: what it took down is noted: $(cat "$work/watched.log" 2>&1)" \
-  grep -qF "$watched: taken down by the watcher, since process $sleeper ended" \
-    "$work/watched.log"
-
-# A shell check's own prefix (own_prefix) is taken down by the check
-# itself as it ends, leaving the watcher nothing to do.
-checkout tests/harness.sh
-mkdir -p "$work/checkout/tests/x" "$work/own"
-cat > "$work/checkout/tests/x/check" <<'EOF2'
-#!/bin/sh
-. "$(dirname "$0")/../harness.sh"
-own_prefix "$1/p" win32 wine
-echo "$prefix" > "$1/made"
-ok "the prefix is there" test -d "$prefix/drive_c"
-finish
-EOF2
-sh "$work/checkout/tests/x/check" "$work/own" > "$work/out" 2>&1
-status=$?
-own=$(cat "$work/own/made")
-ok "own_prefix: the check passed, status $status: $(cat "$work/out")" \
-  test "$status" -eq 0
-for _ in $(seq 50); do
-  pgrep -f "wine-prefix watching $own " > /dev/null || break
-  sleep 0.2
-done
-ok "own_prefix: its watcher has ended" \
-  sh -c '! pgrep -f "wine-prefix watching $1 " > /dev/null' - "$own"
-ok "own_prefix: the prefix is gone" test ! -e "$own"
-ok "own_prefix: taken down by the check, not the watcher: $(cat "$work/own/watched.log" 2>&1)" \
-  test ! -e "$work/own/watched.log"
-"$work/checkout/tests/e2e/wine-prefix" watch "$watched" win32 "$sleeper" wine \
-  > "$work/out" 2>&1
-ok "watch: a process that is gone is refused, status $?" test $? -ne 0
+# Outside the namespaces that end its Wine, nothing is started.
+: > "$log"
+TORNQUIL_ISOLATED=elsewhere WINE_VERSION=8.0 \
+  "$work/checkout/tests/e2e/wine-prefix" setup "$work/prefixes/outside" \
+  win32 wine > "$work/out" 2>&1
+ok "not isolated: refused, status $?" test $? -eq 1
+ok "not isolated: says why: $(cat "$work/out")" \
+  grep -q 'run it under tests/isolate' "$work/out"
+ok "not isolated: nothing made, no Wine started" \
+  test ! -s "$log" -a ! -e "$work/prefixes/outside"
 
 # The template action: made where stale, its services trimmed; kept where
 # current.

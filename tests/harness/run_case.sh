@@ -1,49 +1,44 @@
 #!/bin/sh
-# tests/e2e/run-case with stand-ins for the prefix maker and Wine: a case
-# runs in an environment made from nothing but its own short list (the
-# caller's locale, proxy and Wine variables, and one no system has yet, do
-# not reach it), in the locale its needs call for; it passes only when the
-# program ended with 0 and said "CASE: passed", and otherwise has the
-# program's status; a prefix that cannot be made fails the case; each run
-# has a prefix of its own (two at once do not meet), taken down however the
-# run ends; a TERM ends the program too, and leaves nothing of the case.
+# tests/e2e/run-case with stand-ins for the prefix maker and Wine, each run
+# isolated as its test runs it: a case runs in an environment made from
+# nothing but its own short list (the caller's locale, proxy and Wine
+# variables, and one no system has yet, do not reach it), in the locale
+# its needs call for; it passes only when the program ended with 0 and
+# said "CASE: passed", and otherwise has the program's status; a prefix
+# that cannot be made fails the case; outside the namespaces of
+# tests/isolate it refuses to start anything.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/run-case tests/e2e/wine-run
+checkout tests/e2e/run-case tests/e2e/wine-run tests/isolate
 log=$work/log
 cat > "$work/checkout/tests/e2e/wine-prefix" <<EOF2
 #!/bin/sh
 echo "\$1 \$2" >> "$log"
-[ "\$1" = teardown ] && rm -rf "\$2"
 [ "\$1" = cases ] && [ -f "$work/no-prefix" ] && { echo "wineboot broke"; exit 1; }
 exit 0
 EOF2
 chmod +x "$work/checkout/tests/e2e/wine-prefix"
 # Wine: what it was given and its environment, then STATUS and what the
 # case says from files (the caller's variables cannot reach them), in CR LF
-# as e2e.exe writes them; SLOW waits, its output file open.
+# as e2e.exe writes them.
 fake wine <<EOF2
 echo "\$*" > "$work/args"
-env | grep -v '^WINEPREFIX=' | sort > "$work/env"
-echo "\$WINEPREFIX" > "$work/given"
-[ -f "$work/slow" ] && { echo \$\$ > "$work/slow"; exec sleep 60; }
+env | grep -v '^TORNQUIL_ISOLATED=' | sort > "$work/env"
+echo "\$TORNQUIL_ISOLATED" > "$work/isolated"
 printf 'the case said this\r\n'
 sed 's/\$/\r/' "$work/verdict"
 exit \$(cat "$work/status")
 EOF2
-prefix=$work/p
 echo "found_per_user: passed" > "$work/verdict"
-# What is left of the runs' prefixes and home folders beside $prefix.
-left() { find "$work" -maxdepth 1 -name 'p*' | tr '\n' ' '; }
 run() {  # run NEEDS STATUS: the case's run, its output in $work/said
   echo "$2" > "$work/status"
   : > "$log"
   env LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 LC_TELEPHONE=de_DE.UTF-8 \
     LC_SOMETHING_NEW=x LANGUAGE=de http_proxy=http://proxy.invalid \
     WINEDLLOVERRIDES=ole32=n WINEARCH=win32 TORNQUIL_PREFIX_TEMPLATE=/t \
-    "$work/checkout/tests/e2e/run-case" "$prefix" win64 "$1" /e2e.exe \
-    found_per_user "$work/bin/wine" > "$work/said" 2>&1
+    "$work/checkout/tests/isolate" "$work/checkout/tests/e2e/run-case" \
+    win64 "$1" /e2e.exe found_per_user "$work/bin/wine" > "$work/said" 2>&1
 }
 
 # row NEEDS LOCALE...: the whole environment the program sees.
@@ -53,7 +48,7 @@ row() {
   run "$needs" 0
   ok "$needs: passed" test $? -eq 0
   {
-    printf '%s\n' "HOME=$(cat "$work/given").home" \
+    printf '%s\n' "HOME=/tmp/home" WINEPREFIX=/tmp/prefix \
       PATH=/usr/local/bin:/usr/bin:/bin TORNQUIL_PREFIX_TEMPLATE=/t \
       WINEDEBUG=-all "$@"
     # What the shell that runs the stand-in sets of its own.
@@ -70,18 +65,11 @@ row japanese_input LANG=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8
 ok "the program is e2e.exe with the case" test "$(cat "$work/args")" = \
   "/e2e.exe found_per_user"
 ok "what the case said is shown" grep -q 'the case said this' "$work/said"
-used=$(cat "$work/given")
-ok "the run's own prefix, $used, below $prefix" \
-  sh -c 'case $1 in "$2".??????) exit 0 ;; esac; exit 1' - "$used" "$prefix"
-ok "the prefix watched for, made, then taken down: $(tr '\n' ' ' < "$log")" \
-  test "$(cat "$log")" = "watch $used
-cases $used
-teardown $used"
-ok "nothing of the run left: $(left)" test -z "$(left)"
-# The prefix maker stand-in makes nothing: a second run at once must have
-# a prefix of its own.
-run nothing 0
-ok "two runs, two prefixes" test "$(cat "$work/given")" != "$used"
+ok "the prefix made for the case: $(tr '\n' ' ' < "$log")" \
+  test "$(cat "$log")" = "cases /tmp/prefix"
+ok "the program ran in the run's own namespaces, not the check's" \
+  sh -c '[ -s "$1" ] && [ "$(cat "$1")" != "$TORNQUIL_ISOLATED" ]' - \
+  "$work/isolated"
 
 # What e2e.exe says decides as much as its status.
 for verdict in "" "found_per_user: FAILED" "e2e: no case found_per_user" \
@@ -106,24 +94,16 @@ got=$?
 rm "$work/no-prefix"
 ok "no prefix: failed, not $got" test "$got" -eq 1
 ok "no prefix: says why" grep -q 'wineboot broke' "$work/said"
-ok "no prefix: taken down all the same" grep -q "^teardown $prefix\." "$log"
 
-: > "$work/slow"
+# Outside the namespaces that take its Wine down, nothing is started.
 : > "$log"
-"$work/checkout/tests/e2e/run-case" "$prefix" win64 nothing /e2e.exe \
-  found_per_user "$work/bin/wine" > "$work/said" 2>&1 &
-runner=$!
-for _ in $(seq 100); do [ -s "$work/slow" ] && break; sleep 0.1; done
-began=$(date +%s)
-kill -TERM "$runner"
-wait "$runner"
+rm -f "$work/args"
+TORNQUIL_ISOLATED=elsewhere "$work/checkout/tests/e2e/run-case" win64 \
+  nothing /e2e.exe found_per_user "$work/bin/wine" > "$work/said" 2>&1
 got=$?
-ok "TERM ends the run: status $got" test "$got" -ne 0
-ok "TERM ends the run at once, the program with it" \
-  test $(($(date +%s) - began)) -lt 10
-ok "TERM: the prefix taken down" grep -q "^teardown $prefix\." "$log"
-ok "TERM: nothing of the case's left: $(left)" test -z "$(left)"
-ok "TERM: the program ended before the teardown" \
-  test ! -e "/proc/$(cat "$work/slow")"
-kill "$(cat "$work/slow")" 2>/dev/null
+ok "not isolated: failed, not $got" test "$got" -eq 1
+ok "not isolated: says why: $(cat "$work/said")" \
+  grep -q 'runs under tests/isolate alone' "$work/said"
+ok "not isolated: no prefix made, no Wine started" \
+  test ! -s "$log" -a ! -e "$work/args"
 finish

@@ -2,12 +2,12 @@
 # bench/run in a checkout of the test's own, with stand-ins for the build,
 # the timer and Wine: it makes its prefix of the layout that the machine's
 # Wine can run (64-bit where the kernel runs no 32-bit code), and, ended by
-# TERM while it times, ends at once with a failure, its timer ended and its
-# prefix taken down.
+# TERM while it times, ends at once with a failure, its timer ended; its
+# prefix is in its own /tmp, which goes with it.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout bench/run bench/reader-path.cmd
+checkout bench/run bench/reader-path.cmd tests/isolate
 cd "$work/checkout" || exit 1
 log=$work/log
 : > "$log"
@@ -16,13 +16,13 @@ fake cmake < /dev/null
 # The timer: says it started, and runs until it is ended.
 fake c++ <<EOF2
 out=\$(echo "\$*" | sed -n 's/.*-o \([^ ]*\).*/\1/p')
-printf '#!/bin/sh\necho \$\$ > "$work/timer"\nexec sleep 600\n' > "\$out"
+printf '#!/bin/sh\necho started > "$work/timer"\nexec sleep 601\n' > "\$out"
 chmod +x "\$out"
 EOF2
 cat > tests/e2e/wine-prefix <<EOF2
 #!/bin/sh
 echo "\$*" >> "$log"
-[ "\$1" = teardown ] || mkdir -p "\$2/drive_c"
+mkdir -p "\$2/drive_c"
 EOF2
 # Wine: the reader found by both ways of finding it.
 cat > tests/e2e/wine-run <<'EOF2'
@@ -34,12 +34,12 @@ esac
 EOF2
 chmod +x tests/e2e/wine-prefix tests/e2e/wine-run
 
-TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1 &
+# As a user starts it: isolated by itself, not by this check.
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1 &
 bench=$!
 for _ in $(seq 100); do [ -s "$work/timer" ] && break; sleep 0.1; done
 ok "the timer started" test -s "$work/timer"
 [ -s "$work/timer" ] || { cat "$work/out"; finish; }
-timer=$(cat "$work/timer")
 kill -TERM "$bench"
 # Bounded: a run that waits on (for its timer, say) fails here, not hangs.
 for _ in $(seq 100); do kill -0 "$bench" 2> /dev/null || break; sleep 0.1; done
@@ -48,17 +48,13 @@ kill -KILL "$bench" 2> /dev/null
 wait "$bench"
 status=$?
 ok "ended by TERM: exit status $status, not 0" test "$status" -ne 0
-sleep 0.2
-ok "ended by TERM: the timer ended too" sh -c '! kill -0 "$1" 2>/dev/null' - "$timer"
-kill "$timer" 2>/dev/null || true
-if /usr/lib/wine/wine --version > /dev/null 2>&1; then
+# This check's own PID namespace holds the run's.
+ok "ended by TERM: the timer ended too" sh -c '! pgrep -f "[s]leep 601"'
+if "$here/tests/e2e/wine32" --how | grep -q natively; then
   layout="win32 /usr/lib/wine/wine"
 else
   layout="win64 /usr/lib/wine/wine64"
 fi
-prefix=$work/checkout/build/bench/wine-prefix
-ok "the prefix made for the layout that Wine runs here ($layout)" \
-  contains "$log" "setup $prefix $layout"
-ok "ended by TERM: the prefix taken down" \
-  contains "$log" "teardown $prefix $layout"
+ok "the prefix made in the run's own /tmp, for the layout that Wine runs natively here ($layout): $(cat "$log")" \
+  contains "$log" "setup /tmp/bench-prefix $layout"
 finish

@@ -16,6 +16,8 @@
 # folder that was there before is refused and left as it was. Where
 # Podman cannot start a container at all (tried first), this skips.
 set -u
+# Podman maps this machine's own ids: no user namespace around it.
+isolate_32bit=no
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 # shellcheck source=in_debian_checkout.sh
