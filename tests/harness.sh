@@ -38,8 +38,8 @@ export TORNQUIL_WORK
 # files are in $work.
 unset TMPDIR
 # One exit hook: the clean-ups that the check registered (at_exit), newest
-# first, then its folder; and a check that ended well without finish or
-# skip fails, since what it checked was never counted.
+# first (its folder goes with its /tmp); and a check that ended well
+# without finish or skip fails, since what it checked was never counted.
 cleanups='' ended_by=''
 at_exit() {
   cleanups="$1
@@ -48,7 +48,6 @@ $cleanups"
 on_exit() {
   status=$?
   eval "$cleanups"
-  rm -rf "$work"
   if [ -z "$ended_by" ] && [ "$status" -eq 0 ]; then
     echo "FAILED: the check ended without finish or skip"
     exit 1

@@ -245,6 +245,13 @@ add_test(NAME harness.self_test
          COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/self_test
                  ${e2e_layout} ${CMAKE_BINARY_DIR} ${wine})
 test_in_prefix(harness.self_test ${e2e_layout})
+# The namespaces every Wine test runs in: a run ended early and late by
+# each signal leaves nothing; nothing done in a prefix reaches the template.
+add_test(NAME harness.isolate
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/isolate ${e2e_layout}
+                 ${CMAKE_BINARY_DIR} ${wine})
+test_in_prefix(harness.isolate ${e2e_layout})
+set_tests_properties(harness.isolate PROPERTIES TIMEOUT 600)
 if(TORNQUIL_32BIT)
   # The README's run command, ended while it makes its prefix and while
   # the program runs.
