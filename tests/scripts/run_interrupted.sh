@@ -30,7 +30,8 @@ programs() {
   done
 }
 # end_run WHEN: sends TERM to scripts/run ($pid); it ends at once with a
-# failure, and leaves no Wine program and nothing in /tmp.
+# failure, and leaves no Wine program (given five seconds to go) and
+# nothing in /tmp.
 end_run() {
   kill -TERM "$pid"
   began=$(date +%s)
@@ -38,16 +39,17 @@ end_run() {
   status=$?
   ok "ended by TERM $1: status $status, not 0" test "$status" -ne 0
   ok "ended by TERM $1: at once" test $(($(date +%s) - began)) -lt 30
+  # The kernel ends the processes of its namespaces as it ends.
+  for _ in $(seq 50); do [ -n "$(programs)" ] || break; sleep 0.1; done
   running=$(programs)
   ok "$1: no Wine program still runs:$running" test -z "$running"
   ok "$1: nothing left in /tmp: $(ls -A /tmp | tr '\n' ' ')" \
     test "$(ls -A /tmp)" = "$tmp_before"
 }
 
-# The first prefix made by wineboot, so that there is time to end the run
-# while it is made.
-# As a user starts it: isolated by itself, not by this check.
-env -u TORNQUIL_PREFIX_TEMPLATE -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 scripts/run \
+# As a user starts it: isolated by itself, not by this check; its prefix
+# made by wineboot, over no template, even where the tests have one.
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 scripts/run \
   > "$work/out" 2>&1 &
 pid=$!
 # Once Wine is at work in the new prefix.
