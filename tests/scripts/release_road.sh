@@ -83,7 +83,22 @@ for path in "$work/handed"/*; do
 done
 arrived missing tornquil.exe
 arrived extra stray.dll
+# A name that is part of a handed file's name is a name of its own.
+arrived extra tornquil.ex
 arrived missing handed.sha256
+
+# OUT named relative to where the step runs, not to BUILD.
+mkdir "$work/step"
+(cd "$work/step" && "$scripts/release-hand-on" "$build" handed) \
+  > "$work/out" 2>&1
+ok "hand-on into a relative OUT: in the step's folder: $(cat "$work/out")" \
+  test -f "$work/step/handed/handed.sha256" -a ! -e "$build/handed"
+# The version is the zip's, wherever the build is: a checkout in a folder
+# named like a release is no release.
+mkdir -p "$work/tornquil-main/build"
+cp "$build/tornquil-9.99-win32.zip" "$work/tornquil-main/build/"
+ok "the version of a build in a folder named tornquil-main: $("$scripts/release-version" "$work/tornquil-main/build" 2>&1)" \
+  test "$("$scripts/release-version" "$work/tornquil-main/build")" = 9.99
 
 printf 'MZ another program' > "$work/other.exe"
 mkdir "$work/build2"
