@@ -9,8 +9,10 @@
 # - release-tag and release-publish take tags of "v" and the build's
 #   version alone, before gh is asked anything;
 # - release-publish makes the release with the zip, its sums and the
-#   cases' results, the notes linking the run; a re-run fills the release
-#   that is there; it refuses sums that do not check the zip, missing
+#   cases' results, the notes linking the run, published once its files
+#   are there; a re-run fills a draft left part way and publishes it,
+#   leaves a published release of the same bytes as it is, and fails on
+#   one of other bytes; it refuses sums that do not check the zip, missing
 #   results, and a file named like one in the zip; a failing gh fails it;
 # - with the release's files and the zip unpacked in one folder, both of
 #   the README's checks verify every file they should;
@@ -118,14 +120,39 @@ mkdir "$results"
 printf 'fine: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.txt"
 printf '\r\nMicrosoft Windows [Version 10.0.20348.1]\r\n' > "$results/windows.txt"
 printf 'fsutil answered\r\n' > "$results/8dot3name.log"
+# gh: the release's state in $work/state (none: not found; draft;
+# published), as "gh release view --json isDraft --jq .isDraft" answers;
+# its files in $work/release; a published release refuses uploads, as an
+# immutable one does.
 fake gh <<EOF2
 echo "gh \$*" >> "$work/gh.log"
+state=\$(cat "$work/state" 2> /dev/null)
 case "\$1 \$2" in
-  "release view") [ -e "$work/exists" ] || { echo "release not found" >&2; exit 1; } ;;
+  "release view")
+    case \$state in
+      draft) echo true ;;
+      published) echo false ;;
+      *) echo "release not found" >&2; exit 1 ;;
+    esac ;;
   "release create"|"release upload")
     [ -z "\${GH_FAILS:-}" ] || { echo "HTTP 502" >&2; exit 1; }
+    [ "\$state" != published ] ||
+      { echo "HTTP 422: Cannot upload assets to an immutable release" >&2; exit 1; }
+    case " \$* " in *" --draft "*) echo draft > "$work/state" ;; esac
     mkdir -p "$work/release"
     for arg; do [ ! -f "\$arg" ] || cp "\$arg" "$work/release/"; done ;;
+  "release edit")
+    case " \$* " in *" --draft=false "*)
+      [ -s "$work/release/tornquil-9.99-win32.zip" ] ||
+        { echo "published without its files" >> "$work/gh.log"; }
+      echo published > "$work/state" ;;
+    esac ;;
+  "release download")
+    while [ \$# -gt 0 ]; do
+      case \$1 in --pattern) pattern=\$2 ;; --dir) dir=\$2 ;; esac
+      shift
+    done
+    cp "$work/release/\$pattern" "\$dir/" ;;
 esac
 EOF2
 export GITHUB_REPOSITORY=owner/tornquil GITHUB_SERVER_URL=https://github.invalid \
@@ -136,7 +163,7 @@ tornquil-9.99-win32.zip windows.txt "
 # publish TAG HANDED: release-publish as the publishing job runs it, with
 # a fresh record of gh's calls and of the release's files.
 publish() {
-  rm -rf "$work/gh.log" "$work/release"
+  rm -rf "$work/gh.log" "$work/release" "$work/state"
   : > "$work/gh.log"
   GITHUB_REF_NAME=$1 "$scripts/release-publish" "$2" "$results" \
     > "$work/out" 2>&1
@@ -154,9 +181,11 @@ refused() {
 publish v9.99 "$work/handed"
 ok "a new release: exit status $status, not 0: $(cat "$work/out")" \
   test "$status" -eq 0
-ok "a new release: created: $(cat "$work/gh.log")" \
-  grep -q '^gh release create v9.99 --repo owner/tornquil --verify-tag ' \
-    "$work/gh.log"
+ok "a new release: created as a draft with its files, then published: $(cat "$work/gh.log")" \
+  sh -c 'grep -q "^gh release create v9.99 --repo owner/tornquil --verify-tag --draft " "$1" &&
+         grep -q "^gh release edit v9.99 --repo owner/tornquil --draft=false " "$1" &&
+         ! grep -q "published without its files" "$1" &&
+         [ "$(cat "$2")" = published ]' - "$work/gh.log" "$work/state"
 ok "a new release: the notes link the run" grep -qF "$run" "$work/gh.log"
 ok "a new release: its files: $(ls "$work/release" | tr '\n' ' ')" \
   test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
@@ -183,18 +212,50 @@ ok "the README checks with the release's sums" grep -qxF \
   "    sha256sum -c --ignore-missing tornquil-1.00-SHA256SUMS   # on Linux: the zip's sum" \
   "$work/get-it"
 
-: > "$work/exists"
-publish v9.99 "$work/handed"
-ok "a re-run: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
-ok "a re-run: says the release is there" grep -q 'there already' "$work/out"
-ok "a re-run: files replaced, release published, none created: $(cat "$work/gh.log")" \
+# again STATE: release-publish once more, the release left as the last
+# run left it, but for its state.
+again() {
+  rm -f "$work/gh.log"
+  echo "$1" > "$work/state"
+  GITHUB_REF_NAME=v9.99 "$scripts/release-publish" "$2" "$results" \
+    > "$work/out" 2>&1
+  status=$?
+}
+# A draft left part way (one file of it uploaded): filled, then published.
+rm -rf "$work/release"
+mkdir "$work/release"
+cp "$work/handed/tornquil-9.99-SHA256SUMS" "$work/release/"
+again draft "$work/handed"
+ok "a re-run on a draft: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
+ok "a re-run on a draft: says so" grep -q 'draft of v9.99 is there already' "$work/out"
+ok "a re-run on a draft: files replaced, then published, none created: $(cat "$work/gh.log")" \
   sh -c 'grep -q "^gh release upload v9.99 --repo owner/tornquil --clobber " "$1" &&
          grep -q "^gh release edit v9.99 --repo owner/tornquil --draft=false " "$1" &&
-         ! grep -q "release create" "$1"' - "$work/gh.log"
-ok "a re-run: the notes link the run" grep -qF "$run" "$work/gh.log"
-ok "a re-run: its files: $(ls "$work/release" | tr '\n' ' ')" \
+         ! grep -q "release create\|published without its files" "$1"' - "$work/gh.log"
+ok "a re-run on a draft: the notes link the run" grep -qF "$run" "$work/gh.log"
+ok "a re-run on a draft: its files: $(ls "$work/release" | tr '\n' ' ')" \
   test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
-rm "$work/exists"
+# Published with these bytes: nothing changes, and that is success.
+again published "$work/handed"
+ok "a re-run on the published release of these bytes: exit status $status, not 0: $(cat "$work/out")" \
+  test "$status" -eq 0
+ok "a re-run on the published release of these bytes: says so" \
+  grep -q 'published already with these bytes' "$work/out"
+ok "a re-run on the published release: nothing uploaded or edited: $(cat "$work/gh.log")" \
+  sh -c '! grep -q "release upload\|release edit\|release create" "$1"' - "$work/gh.log"
+# Published with other bytes: refused, saying what differs.
+rm -rf "$work/other"
+cp -r "$work/handed" "$work/other"
+cp "$work/other.exe" "$work/other/tornquil.exe"
+(cd "$work/other" && sha256sum tornquil-9.99-win32.zip tornquil.exe > tornquil-9.99-SHA256SUMS)
+again published "$work/other"
+ok "a re-run on a published release of other bytes: fails, status $status" \
+  test "$status" -eq 1
+ok "a re-run on a published release of other bytes: says it is not changed, and what differs: $(cat "$work/out")" \
+  sh -c 'grep -q "a published release is not changed" "$1" &&
+         grep -q "^> .*  tornquil.exe" "$1"' - "$work/out"
+ok "a re-run on a published release of other bytes: nothing uploaded or edited" \
+  sh -c '! grep -q "release upload\|release edit\|release create" "$1"' - "$work/gh.log"
 GH_FAILS=1 publish v9.99 "$work/handed"
 ok "gh fails: exit status $status, a failure" test "$status" -ne 0
 
