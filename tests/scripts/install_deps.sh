@@ -35,12 +35,14 @@ printf 'Types: deb\nURIs: %s-other\nSuites: stable\nComponents: main\n' "$mirror
 fake id <<'EOF'
 echo "${FAKE_UID:-0}"
 EOF
-# Installed: every package when INSTALLED is "all", none else; QEMU of
-# the version QEMU_INSTALLED.
+# Installed: every package when INSTALLED is "all", but MISSING; none
+# else; QEMU of the version QEMU_INSTALLED.
 fake dpkg-query <<'EOF'
+for package; do :; done
 case $* in
   *Version*) echo "${QEMU_INSTALLED:-}" ;;
-  *) [ "${INSTALLED:-}" = all ] && echo installed || echo not-installed ;;
+  *) [ "${INSTALLED:-}" = all ] && [ "$package" != "${MISSING:-}" ] &&
+       echo installed || echo not-installed ;;
 esac
 EOF
 fake sudo <<EOF
@@ -170,6 +172,16 @@ run 1:10.0.2+ds-1 "$work/tmp" FAKE_UID=1000 INSTALLED=all \
   QEMU_INSTALLED=1:10.0.2+ds-1 NO_CHINESE=1
 ok "no Chinese locale: sudo asked to install it" \
   contains "$log" "sudo -- $script --system"
+
+# What the tests of the release road and the workflow's checks run
+# (unzip, git), and the namespaces every Wine test runs in (util-linux's
+# unshare and setpriv), each missing alone: counted, and installed.
+for package in unzip git util-linux; do
+  run 1:10.0.2+ds-1 "$work/tmp" INSTALLED=all QEMU_INSTALLED=1:10.0.2+ds-1 \
+    MISSING=$package
+  ok "no $package: installed: $(grep '^apt-get install' "$log")" \
+    grep -Eq "^apt-get install .* $package( |$)" "$log"
+done
 
 ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"
 ok "QEMU 10: no parts folder, no backports" \
