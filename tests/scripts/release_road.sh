@@ -89,6 +89,17 @@ arrived extra stray.dll
 arrived extra tornquil.ex
 arrived missing handed.sha256
 
+# Without unzip: said, not blamed on the program.
+mkdir "$work/nounzip"
+for tool in sh dirname cat sed cp mkdir sha256sum cmp ls wc; do
+  ln -s "$(command -v "$tool")" "$work/nounzip/"
+done
+PATH=$work/nounzip "$scripts/release-hand-on" "$build" "$work/handed3" \
+  > "$work/out" 2>&1
+ok "hand-on without unzip: says it needs it, hands on nothing: $(cat "$work/out")" \
+  sh -c 'grep -q "needs unzip" "$1" && test ! -e "$2"' - "$work/out" \
+    "$work/handed3"
+
 # OUT named relative to where the step runs, not to BUILD.
 mkdir "$work/step"
 (cd "$work/step" && "$scripts/release-hand-on" "$build" handed) \
