@@ -13,12 +13,18 @@ log=$work/log
 : > "$log"
 mkdir -p tests/e2e bench
 fake cmake < /dev/null
-# The timer: says it started, and runs until it is ended.
+# The timer: says it started, and runs until it is ended; or, where
+# $work/medians is there, prints those medians and ends.
 fake c++ <<EOF2
 out=\$(echo "\$*" | sed -n 's/.*-o \([^ ]*\).*/\1/p')
-printf '#!/bin/sh\necho started > "$work/timer"\nexec sleep 601\n' > "\$out"
+printf '#!/bin/sh\n[ ! -f "$work/medians" ] || exec cat "$work/medians"\necho started > "$work/timer"\nexec sleep 601\n' > "\$out"
 chmod +x "\$out"
 EOF2
+mkdir -p build/win32 build/win64
+for build in win32 win64; do
+  printf 'MZ' > "build/$build/tornquil.exe"
+  printf 'MZ floor' > "build/$build/floor.exe"
+done
 cat > tests/e2e/wine-prefix <<EOF2
 #!/bin/sh
 echo "\$*" >> "$log"
@@ -55,6 +61,16 @@ if "$here/tests/e2e/wine32" --how | grep -q natively; then
 else
   layout="win64 /usr/lib/wine/wine64"
 fi
+# The figures: each ratio as its line names it.
+printf 'tornquil.exe 0.40\nfloor.exe 0.20\nreader-path.cmd 1.00\n' > "$work/medians"
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
+status=$?
+ok "timed: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
+for line in "tornquil.exe / floor.exe, median wall:      2.00" \
+    "reader-path.cmd / tornquil.exe, median wall: 2.50" \
+    "reader-path.cmd / floor.exe, median wall:    5.00"; do
+  ok "timed: $line" grep -qF "$line (" "$work/out"
+done
 ok "the prefix made in the run's own /tmp, for the layout that Wine runs natively here ($layout): $(cat "$log")" \
   contains "$log" "setup /tmp/bench-prefix $layout"
 finish
