@@ -326,4 +326,14 @@ ok "skips: the results folder as it was: $(ls "$results" | tr '\n' ' ')" \
 printf 'a: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.txt"
 "$scripts/cases-summary" "$results" > "$work/summary"
 ok "no skips: said" contains "$work/summary" "Nothing was skipped."
+# Ended part way: no closing line, and the case that ran named.
+printf 'a: passed\r\nb: failed, exit status 1:\r\nb said this\r\n' > "$results/results.txt"
+printf 'contention\r\n' > "$results/running.txt"
+"$scripts/cases-summary" "$results" > "$work/summary"
+ok "ended part way: the running case named: $(cat "$work/summary")" \
+  grep -q 'ended part way.*while the case contention ran' "$work/summary"
+ok "ended part way: the cases before it: $(cat "$work/summary")" \
+  sh -c 'grep -qx -- "- a: passed" "$1" && grep -qx -- "- b: failed, exit status 1:" "$1"' \
+    - "$work/summary"
+rm "$results/running.txt"
 finish

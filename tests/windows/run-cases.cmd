@@ -48,7 +48,7 @@ rem the system drive, it tells whether this prompt is one.
 fsutil dirty query %SystemDrive% > nul 2>&1
 if errorlevel 1 goto not_elevated
 if not exist "%results%\" mkdir "%results%"
-del /q "%results%\*.log" "%results%\cases.txt" "%results%\results.txt" 2> nul
+del /q "%results%\*.log" "%results%\cases.txt" "%results%\results.txt" "%results%\running.txt" 2> nul
 set "out=%results%\results.txt"
 type nul > "%out%"
 
@@ -76,6 +76,7 @@ set "twice="
 for /f "usebackq tokens=1" %%c in ("%results%\cases.txt") do call :claim %%c
 if defined twice goto named_twice
 for /f "usebackq tokens=1,3" %%c in ("%results%\cases.txt") do call :run_case %%c %%d
+del /q "%results%\running.txt"
 set /a ran=passed+failed+skipped
 echo %passed% passed, %failed% failed, %skipped% skipped>> "%out%"
 type "%out%"
@@ -91,6 +92,9 @@ goto :eof
 :run_case
 set "case=%~1"
 set "needs=%~2"
+rem Named while it runs: a job ended part way (its time limit, a cancel)
+rem leaves it here for the summary.
+echo %case%> "%results%\running.txt"
 "%build%\e2e.exe" --disposable-machine %case% > "%results%\%case%.log" 2>&1
 set status=%errorlevel%
 if "%status%"=="0" goto case_passed
