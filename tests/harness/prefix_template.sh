@@ -78,6 +78,13 @@ cp -a "$template" "$work/changed"
 echo "${stamp}1" > "$work/changed/.tornquil-template"
 row changed_script win32 8.0 "$work/changed" refused
 row missing_template win32 8.0 "$work/nowhere" refused
+# A template made by another wine-prefix (this one, changed since) is
+# refused, as one of another Wine is.
+cp "$work/checkout/tests/e2e/wine-prefix" "$work/wine-prefix.kept"
+echo '# changed since the template was made' \
+  >> "$work/checkout/tests/e2e/wine-prefix"
+row other_script win32 8.0 "$template" refused
+cp "$work/wine-prefix.kept" "$work/checkout/tests/e2e/wine-prefix"
 ok "the template is as it was" \
   test "$(cd "$template" && find . -type f -exec sha256sum {} + | sort)" = "$before"
 
