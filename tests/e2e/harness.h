@@ -155,7 +155,7 @@ enum class Needs { nothing, short_names, cp932, cp936, japanese_input, wow64 };
 
 // Each case is the function of its name, defined in its subject's file.
 namespace cases {
-#define CASE(name, subject, needs, group) void name();
+#define CASE(name, subject, needs, group, seconds) void name();
 #include "cases.h"
 #undef CASE
 }  // namespace cases

@@ -10,7 +10,7 @@
 //               virtual machine); exit status 77 when this machine
 //               lacks what the case needs (it says what)
 //   e2e --list  every case, a line each, as its row of cases.h: its name,
-//               subject, needs and group, separated by blanks
+//               subject, needs, group and time limit, separated by blanks
 //   e2e --self-test planted_failure | no_check | hangs | held_run |
 //                   short_names_told | crashes_after_verdict
 //               the harness's own proof: a case whose check fails, one
@@ -44,11 +44,12 @@ struct Case {
   Needs needs;
   const char* needs_name;
   const char* group;
+  DWORD time_limit;  // seconds
 };
 
 const Case kCases[] = {
-#define CASE(name, subject, needs, group) \
-  {#name, #subject, cases::name, Needs::needs, #needs, #group},
+#define CASE(name, subject, needs, group, seconds) \
+  {#name, #subject, cases::name, Needs::needs, #needs, #group, seconds},
 #include "cases.h"
 #undef CASE
 };
@@ -93,9 +94,9 @@ std::string Lacks(Needs needs) {
   return "";
 }
 
-// A case that runs past its time limit is ended here, with status 124 and
-// a line that says so, so that a run of many cases goes on after it.
-const DWORD kTimeLimit = 280;  // seconds, below ctest's 300
+// A case that runs past its time limit (its row's) is ended here, with
+// status 124 and a line that says so, so that a run of many cases goes on
+// after it.
 
 HANDLE watch_stop = nullptr;
 HANDLE watch_thread = nullptr;
@@ -114,7 +115,7 @@ DWORD WINAPI Watch(void*) {
   return 0;
 }
 
-void WatchTheTime(const char* name, DWORD limit = kTimeLimit) {
+void WatchTheTime(const char* name, DWORD limit) {
   watched = name;
   watched_limit = limit;
   watch_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -166,7 +167,7 @@ void CrashesAfterVerdict() {
 struct SelfTest {
   const char* name;
   void (*run)();
-  DWORD time_limit = kTimeLimit;
+  DWORD time_limit = 60;  // seconds
 };
 
 const SelfTest kSelfTests[] = {
@@ -218,7 +219,8 @@ int main(int argc, char** argv) {
   using namespace e2e;
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     for (const Case& c : kCases)
-      std::printf("%s %s %s %s\n", c.name, c.subject, c.needs_name, c.group);
+      std::printf("%s %s %s %s %lu\n", c.name, c.subject, c.needs_name,
+                  c.group, static_cast<unsigned long>(c.time_limit));
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--self-test") == 0) {
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
                 name, lacks.c_str());
     return 1;
   }
-  WatchTheTime(name);
+  WatchTheTime(name, found->time_limit);
   found->run();
   EndCase(Verdict(name));
 }
