@@ -96,6 +96,8 @@ for tool in sh dirname cat sed cp mkdir sha256sum cmp ls wc; do
 done
 PATH=$work/nounzip "$scripts/release-hand-on" "$build" "$work/handed3" \
   > "$work/out" 2>&1
+status=$?
+ok "hand-on without unzip: fails, status $status" test "$status" -eq 1
 ok "hand-on without unzip: says it needs it, hands on nothing: $(cat "$work/out")" \
   sh -c 'grep -q "needs unzip" "$1" && test ! -e "$2"' - "$work/out" \
     "$work/handed3"
@@ -198,6 +200,8 @@ ok "a new release: created as a draft with its files, then published: $(cat "$wo
          ! grep -q "published without its files" "$1" &&
          [ "$(cat "$2")" = published ]' - "$work/gh.log" "$work/state"
 ok "a new release: the notes link the run" grep -qF "$run" "$work/gh.log"
+ok "a new release: published under its title and notes" \
+  grep -q "^gh release edit v9.99 .* --title tornquil v9.99 --notes " "$work/gh.log"
 ok "a new release: its files: $(ls "$work/release" | tr '\n' ' ')" \
   test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
 # The README's checks, with everything unpacked in one folder: no file of
@@ -246,8 +250,12 @@ ok "a re-run on a draft: files replaced, then published, none created: $(cat "$w
 ok "a re-run on a draft: the notes link the run" grep -qF "$run" "$work/gh.log"
 ok "a re-run on a draft: its files: $(ls "$work/release" | tr '\n' ' ')" \
   test "$(ls "$work/release" | tr '\n' ' ')" = "$assets"
-# Published with these bytes: nothing changes, and that is success.
+# Published with these bytes: nothing changes, and that is success; the
+# folder it compared in goes.
+tmp_before=$(ls -A /tmp)
 again published "$work/handed"
+ok "a re-run on the published release: nothing left in /tmp" \
+  test "$(ls -A /tmp)" = "$tmp_before"
 ok "a re-run on the published release of these bytes: exit status $status, not 0: $(cat "$work/out")" \
   test "$status" -eq 0
 ok "a re-run on the published release of these bytes: says so" \
@@ -326,14 +334,26 @@ ok "skips: the results folder as it was: $(ls "$results" | tr '\n' ' ')" \
 printf 'a: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.txt"
 "$scripts/cases-summary" "$results" > "$work/summary"
 ok "no skips: said" contains "$work/summary" "Nothing was skipped."
-# Ended part way: no closing line, and the case that ran named.
-printf 'a: passed\r\nb: failed, exit status 1:\r\nb said this\r\n' > "$results/results.txt"
+# Ended part way: no closing line (a case's own words that look like one
+# are none), and the case that ran named.
+printf 'a: passed\r\nb: failed, exit status 1:\r\nb said 1 passed, 0 failed, 0 skipped so far\r\n' \
+  > "$results/results.txt"
 printf 'contention\r\n' > "$results/running.txt"
 "$scripts/cases-summary" "$results" > "$work/summary"
+status=$?
+ok "ended part way: exit status $status, not 0" test "$status" -eq 0
 ok "ended part way: the running case named: $(cat "$work/summary")" \
   grep -q 'ended part way.*while the case contention ran' "$work/summary"
-ok "ended part way: the cases before it: $(cat "$work/summary")" \
-  sh -c 'grep -qx -- "- a: passed" "$1" && grep -qx -- "- b: failed, exit status 1:" "$1"' \
-    - "$work/summary"
+ok "ended part way: the cases before it, and nothing else: $(cat "$work/summary")" \
+  test "$(tail -n +3 "$work/summary")" = "- a: passed
+- b: failed, exit status 1:"
 rm "$results/running.txt"
+"$scripts/cases-summary" "$results" > "$work/summary"
+ok "ended part way, no case named: said: $(cat "$work/summary")" \
+  grep -q 'while the case (none named) ran' "$work/summary"
+# A closing line with nothing passed is a closing line all the same.
+printf 'a: failed, exit status 1:\r\n0 passed, 1 failed, 0 skipped\r\n' > "$results/results.txt"
+"$scripts/cases-summary" "$results" > "$work/summary"
+ok "nothing passed: the closing line: $(cat "$work/summary")" \
+  contains "$work/summary" "0 passed, 1 failed, 0 skipped"
 finish
