@@ -105,6 +105,13 @@ ok "then made whole, status $?: $(cat "$work/out")" \
 ok "nothing beside it: $(ls "$work/prefixes" | tr '\n' ' ')" \
   test ! -e "$work/prefixes/booted.new"
 
+# An action it does not know: refused, saying so.
+"$work/checkout/tests/e2e/wine-prefix" watch "$work/prefixes/w" win32 wine \
+  > "$work/out" 2>&1
+ok "an action it does not know: status $?" test $? -eq 2
+ok "an action it does not know: says so: $(cat "$work/out")" \
+  grep -q 'no action watch' "$work/out"
+
 # Outside the namespaces that end its Wine, nothing is started.
 : > "$log"
 TORNQUIL_ISOLATED=elsewhere WINE_VERSION=8.0 \
