@@ -52,6 +52,9 @@ fake dpkg <<EOF
 [ "\$1" = --compare-versions ] && exec /usr/bin/dpkg "\$@"
 echo "dpkg \$*" >> "$log"
 EOF
+fake localedef <<EOF
+echo "localedef \$*" >> "$log"
+EOF
 fake locale <<'EOF'
 [ -n "${NO_JAPANESE:-}" ] || echo ja_JP.utf8
 [ -n "${NO_CHINESE:-}" ] || echo zh_CN.utf8
@@ -188,4 +191,23 @@ ok "QEMU 10: no parts folder, no backports" \
   sh -c '! grep -q "SourceParts\|backports" "$1"' - "$log"
 ok "QEMU 10: QEMU installed from the release" \
   grep -Eq "^apt-get install .* qemu-user$" "$log"
+# wine32 is an i386 package: the architecture is added before the package
+# lists are read.
+ok "i386 added before apt reads the lists: $(tr '\n' ';' < "$log")" \
+  test "$(grep -m 1 -e '^dpkg --add-architecture' -e '^apt-get update' "$log")" = \
+    "dpkg --add-architecture i386"
+
+# locales MISSING MADE: with the locales MISSING (NO_JAPANESE, NO_CHINESE)
+# not there, those made are MADE, each once, no other.
+locales() {
+  run 1:10.0.2+ds-1 "$work/tmp" "$@" > /dev/null
+  made=$(sed -n 's/^localedef -i \([^ ]*\) -f UTF-8 \1[.]UTF-8$/\1/p' "$log" |
+         tr '\n' ' ')
+}
+locales NO_JAPANESE=1
+ok "no Japanese locale, as root: ja_JP made: $made" test "$made" = "ja_JP "
+locales NO_CHINESE=1
+ok "no Chinese locale, as root: zh_CN made: $made" test "$made" = "zh_CN "
+locales NO_JAPANESE=1 NO_CHINESE=1
+ok "neither locale, as root: both made: $made" test "$made" = "ja_JP zh_CN "
 finish

@@ -11,17 +11,27 @@ set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 checkout scripts/run tests/isolate
-# As a user starts it: isolated by itself, not by this check.
+# As a user starts it: isolated by itself, not by this check; on a machine
+# whose kernel hands 32-bit code to QEMU, which only namespaces made for
+# 32-bit code (tests/isolate --32bit) can reach.
 unset TORNQUIL_ISOLATED
+TORNQUIL_32BIT=qemu
+export TORNQUIL_32BIT
 cd "$work/checkout" || exit 1
 mkdir -p tests/e2e build/win32 build/run-prefix-win32 "$work/tmp"
 : > build/run-prefix-win32/system.reg
 fake cmake < /dev/null
 fake wineserver < /dev/null
-# The 32-bit route: says it works, then runs the program without a loader.
+# The 32-bit route: says it works, then runs the program without a loader;
+# outside namespaces made for 32-bit code (TORNQUIL_32BIT empty), it fails
+# as Wine's loader does there.
 cat > tests/e2e/wine32 <<'EOF2'
 #!/bin/sh
-[ "$1" = --how ] && { echo "32-bit code runs natively"; exit 0; }
+[ "$1" = --how ] && { echo "32-bit code runs through QEMU"; exit 0; }
+if [ -z "${TORNQUIL_32BIT:-}" ]; then
+  echo "exec: /usr/lib/wine/wine: Exec format error" >&2
+  exit 126
+fi
 shift
 exec sh "$@"
 EOF2
