@@ -88,6 +88,19 @@ arrived extra stray.dll
 # A name that is part of a handed file's name is a name of its own.
 arrived extra tornquil.ex
 arrived missing handed.sha256
+# A line of handed.sha256 that is no sum line, its file changed: the file
+# does not pass for handed on.
+rm -rf "$work/arrived"
+cp -r "$work/handed" "$work/arrived"
+sed -i 's/^[0-9a-f]\{64\}\( [ *]tornquil[.]exe\)$/garbled\1/' \
+  "$work/arrived/handed.sha256"
+printf x >> "$work/arrived/tornquil.exe"
+"$scripts/check-handed" "$work/arrived" > "$work/out" 2>&1
+status=$?
+ok "check-handed, a garbled line: exit status $status, not 1: $(cat "$work/out")" \
+  test "$status" -eq 1
+ok "check-handed, a garbled line: it was garbled" \
+  grep -qx 'garbled  tornquil[.]exe' "$work/arrived/handed.sha256"
 
 # Without unzip: said, not blamed on the program.
 mkdir "$work/nounzip"
@@ -313,6 +326,8 @@ refused v9.99 "$work/faulty" "a file named like one in the zip" \
 for file in results.txt windows.txt 8dot3name.log; do
   mv "$results/$file" "$work/kept"
   refused v9.99 "$work/handed" "no $file" "$file is missing"
+  : > "$results/$file"
+  refused v9.99 "$work/handed" "an empty $file" "$file is missing"
   mv "$work/kept" "$results/$file"
 done
 
