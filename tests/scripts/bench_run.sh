@@ -17,7 +17,7 @@ fake cmake < /dev/null
 # $work/medians is there, prints those medians and ends.
 fake c++ <<EOF2
 out=\$(echo "\$*" | sed -n 's/.*-o \([^ ]*\).*/\1/p')
-printf '#!/bin/sh\n[ ! -f "$work/medians" ] || exec cat "$work/medians"\necho started > "$work/timer"\nexec sleep 601\n' > "\$out"
+printf '#!/bin/sh\necho "\$1" > "$work/runs"\n[ ! -f "$work/medians" ] || exec cat "$work/medians"\necho started > "$work/timer"\nexec sleep 601\n' > "\$out"
 chmod +x "\$out"
 EOF2
 mkdir -p build/win32 build/win64
@@ -71,6 +71,12 @@ for line in "tornquil.exe / floor.exe, median wall:      2.00" \
     "reader-path.cmd / floor.exe, median wall:    5.00"; do
   ok "timed: $line" grep -qF "$line (" "$work/out"
 done
+# Without RUNS: 20 runs, said and given to the timer.
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run > "$work/out" 2>&1
+ok "no RUNS: exit status $?" test $? -eq 0
+ok "no RUNS: 20 said: $(cat "$work/out")" \
+  grep -q '^20 runs each after one warm-up' "$work/out"
+ok "no RUNS: 20 timed: $(cat "$work/runs")" test "$(cat "$work/runs")" = 20
 ok "the prefix made in the run's own /tmp, for the layout that Wine runs natively here ($layout): $(cat "$log")" \
   contains "$log" "setup /tmp/bench-prefix $layout"
 finish
