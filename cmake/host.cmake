@@ -28,6 +28,15 @@ target_link_libraries(tornquil_tests PRIVATE
   tornquil_logic platform_host GTest::gtest_main)
 gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 
+# The sanitized build stops at the first fault it finds, or a test that
+# met one would pass.
+option(TORNQUIL_SANITIZED "The sanitizers' build: check that they stop" OFF)
+if(TORNQUIL_SANITIZED)
+  add_executable(sanitize_stops tests/sanitize/stops.cc)
+  add_test(NAME sanitize.stops COMMAND sanitize_stops)
+  set_tests_properties(sanitize.stops PROPERTIES WILL_FAIL TRUE)
+endif()
+
 # The shell checks: each exits 77 when it cannot do its work here (and
 # says why), which ctest shows as Skipped, never Passed. They check the
 # scripts, not this build, so the sanitized build leaves them to the plain
