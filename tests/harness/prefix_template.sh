@@ -78,6 +78,20 @@ cp -a "$template" "$work/changed"
 echo "${stamp}1" > "$work/changed/.tornquil-template"
 row changed_script win32 8.0 "$work/changed" refused
 row missing_template win32 8.0 "$work/nowhere" refused
+# Wine updated: its wine.inf newer than the template's (a stand-in stat
+# gives it another time), which Wine would bring the prefix up to date
+# for, in every case.
+fake stat <<EOF2
+for last; do :; done
+if [ "\$last" = /usr/share/wine/wine.inf ] && [ -f "$work/inf-time" ]; then
+  cat "$work/inf-time"
+else
+  exec /usr/bin/stat "\$@"
+fi
+EOF2
+echo 4102444800 > "$work/inf-time"
+row newer_wine_inf win32 8.0 "$template" refused
+rm "$work/inf-time"
 # A template made by another wine-prefix (this one, changed since) is
 # refused, as one of another Wine is.
 cp "$work/checkout/tests/e2e/wine-prefix" "$work/wine-prefix.kept"
