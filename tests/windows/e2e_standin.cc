@@ -5,6 +5,8 @@
 //                            --list names it as e2e.exe does, with the
 //                            needs "nothing"
 //   needs NAME NEED          --list gives the case NAME the needs NEED
+//   shows NAME FILE          running NAME first prints what FILE holds (a
+//                            file that its caller writes as it runs it)
 //   exit STATUS              run without arguments, it ends with STATUS (in
 //                            the place of another program, as one that
 //                            crashes does with a negative status)
@@ -63,6 +65,17 @@ int main(int argc, char** argv) {
     int status = 0, text_at = 0;
     if (std::strncmp(line, "needs ", 6) == 0)
       needs_lines += line + 6;
+    if (argc == 3 && std::sscanf(line, "shows %127s %n", name, &text_at) == 1 &&
+        text_at > 0 && std::strcmp(argv[2], name) == 0) {
+      std::string shown = line + text_at;
+      shown.erase(shown.find_last_not_of("\r\n") + 1);
+      if (std::FILE* file = std::fopen(shown.c_str(), "r")) {
+        for (int c; (c = std::fgetc(file)) != EOF;)
+          std::fputc(c, stdout);
+        std::fclose(file);
+      }
+      continue;
+    }
     if (std::sscanf(line, "list %d", &list_status) == 1 ||
         std::sscanf(line, "exit %d", &exit_status) == 1 ||
         std::sscanf(line, "sleep %lu", &sleep_ms) == 1)
