@@ -12,6 +12,7 @@ struct Entry {
   bool is_directory = false;
   std::string short_path;
   DWORD search_error = 0;  // 0: the search answers
+  bool short_path_fails = false;
   bool changes_after_call = false;
   std::string changed_short_path;
 };
@@ -36,7 +37,7 @@ bool FileExists(const char* path) {
 DWORD GetShortPathNameA(const char* long_path, char* buffer,
                         DWORD buffer_length) {
   Entry* entry = EntryAt(long_path);
-  if (!entry || entry->search_error != 0)
+  if (!entry || entry->search_error != 0 || entry->short_path_fails)
     return 0;
   const std::string short_path = entry->short_path;
   if (entry->changes_after_call) {
@@ -56,15 +57,19 @@ void ResetFiles() { entries().clear(); }
 
 // Either replaces whatever was at |path|, its fault included.
 void AddFile(const std::string& path, const std::string& short_path) {
-  entries()[FoldCase(path)] = Entry{false, short_path, 0, false, {}};
+  entries()[FoldCase(path)] = Entry{false, short_path, 0, false, false, {}};
 }
 
 void AddDirectory(const std::string& path, const std::string& short_path) {
-  entries()[FoldCase(path)] = Entry{true, short_path, 0, false, {}};
+  entries()[FoldCase(path)] = Entry{true, short_path, 0, false, false, {}};
 }
 
 void FailFileSearch(const std::string& path, DWORD error) {
   entries()[FoldCase(path)].search_error = error;
+}
+
+void FailShortPath(const std::string& path) {
+  entries()[FoldCase(path)].short_path_fails = true;
 }
 
 void ChangeShortPathAfterCall(const std::string& path,

@@ -66,6 +66,9 @@ void AddFile(const std::string& path, const std::string& short_path);
 void AddDirectory(const std::string& path, const std::string& short_path);
 // Fault: the search for |path| ends in |error| instead of an answer.
 void FailFileSearch(const std::string& path, DWORD error);
+// Fault: |path| is there, but asking for its short form fails (the file
+// removed in between, its drive gone).
+void FailShortPath(const std::string& path);
 // Fault: the short form of |path| becomes |changed| right after the first
 // GetShortPathNameA call for it (a folder renamed in between, say).
 void ChangeShortPathAfterCall(const std::string& path,

@@ -65,7 +65,8 @@ TEST_F(RunTest, SecondRunLeavesTheSameLine) {
 TEST_F(RunTest, ShortPathFailingLeavesTheHeadAlone) {
   // Located, then gone before it could be shortened.
   InstallReader();
-  host::FailFileSearch(kReader, 2);
+  host::FailShortPath(kReader);
+  ASSERT_TRUE(FileExists(kReader));
   Main();
   EXPECT_EQ(host::ClipboardData(), Holding("tornquil = "));
 }
