@@ -70,7 +70,9 @@ exit 100
 EOF2
 chmod +x "$work/checkout/scripts/install-deps"
 rm -f "$work/ctest-calls"
-FAIL=none "$work/checkout/scripts/test" > "$work/out" 2>&1
+# Whatever the caller has set: this row is about the install step.
+env -u TORNQUIL_SKIP_INSTALL FAIL=none "$work/checkout/scripts/test" \
+  > "$work/out" 2>&1
 status=$?
 ok "install-deps failed: exit status $status, not 1" test "$status" -eq 1
 ok "install-deps failed: its reason shown" \
