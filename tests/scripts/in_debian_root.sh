@@ -87,8 +87,11 @@ chmod +x "\$root/usr/bin/useradd"
 EOF2
 
 # A listener on this machine's loopback and an abstract socket, reached
-# from here, so that "not reached" inside means the container.
-name=tornquil-in-debian-$$
+# from here, so that "not reached" inside means the container. The
+# socket's name is in the machine's one network namespace, where another
+# run of this check, in a PID namespace of its own, has the same $$: the
+# name is this check's folder's.
+name=tornquil-in-debian-${work##*.}
 "$work/reach" listen "$name" > "$work/port" &
 # shellcheck disable=SC2034 # read by the clean-up
 listener=$!
