@@ -78,8 +78,13 @@ fail() {
 
 # skip WHY: what the install step provides is never missing in CI; a tool
 # that is there but cannot work in this kernel or container (say so in WHY
-# and call skip_allowed) may skip anywhere.
+# and call skip_allowed) may skip anywhere; after a failed check, a skip
+# fails.
 skip() {
+  if [ "$failed" -gt 0 ]; then
+    echo "not skipped, a check having failed: $1"
+    finish
+  fi
   if [ -n "${CI:-}" ] && [ -z "${skip_is_allowed:-}" ]; then
     fail "in CI, where nothing may be missing: $1"
     finish

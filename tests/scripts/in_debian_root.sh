@@ -45,6 +45,9 @@ printf 'int main() { return 0; }\n' > "$work/trial/nothing.cc"
 g++ -static -o "$work/trial/root/nothing" "$work/trial/nothing.cc" 2> /dev/null
 # Owned, as in-debian's roots are, by the ids that root inside maps to.
 base=$("$checkout/scripts/contain" --id-base)
+# An id above any that useradd hands out (SUB_UID_MAX: 600100000).
+ok "the containers' ids start above any user's: '$base'" \
+  sh -c '[ "$1" -gt 600100000 ]' - "$base"
 chown -R "$base:$base" "$work/trial/root"
 chmod 711 "$work" "$work/trial"
 if ! "$checkout/scripts/contain" "$work/trial/store" "tornquil-trial-$$" none \
@@ -199,6 +202,10 @@ ok "apt's proxy is in the root, for the root's root alone" \
        "600 $(stat -c %u "$root")"
 ok "the checkout is still its user's alone, and nothing was added" \
   test -z "$(find "$checkout" ! -uid 4242 -o -name build)"
+# Root inside owns its root and the sources in it, which it builds in.
+inside=$(sed -n 's/^uid_map: 0 \{1,\}\([0-9]\{1,\}\) .*/\1/p' "$work/out")
+ok "the sources in the root are root's inside ($inside): $(stat -c %u "$root/src/tornquil")" \
+  test "$(stat -c '%u %g' "$root/src/tornquil")" = "$inside $inside"
 ok "other users cannot reach into the root" \
   sh -c '! setpriv --reuid=65534 --regid=65534 --clear-groups -- test -e "$1"' \
   - "$root/usr/bin/dash"

@@ -88,6 +88,8 @@ arrived extra stray.dll
 # A name that is part of a handed file's name is a name of its own.
 arrived extra tornquil.ex
 arrived missing handed.sha256
+ok "check-handed, no handed.sha256: says that alone: $(cat "$work/out")" \
+  test "$(cat "$work/out")" = "check-handed: $work/arrived has no handed.sha256"
 # A line of handed.sha256 that is no sum line, its file changed: the file
 # does not pass for handed on.
 rm -rf "$work/arrived"
@@ -333,6 +335,7 @@ done
 
 # The job summary.
 "$scripts/cases-summary" "$work/none" > "$work/summary"
+ok "no results: exit status $?, not 0" test $? -eq 0
 ok "no results: said: $(cat "$work/summary")" grep -q '^No results' "$work/summary"
 printf 'a: passed\r\nb: skipped: needs code page 932\r\nc: skipped: needs 936\r\n1 passed, 0 failed, 2 skipped\r\n' \
   > "$results/results.txt"
@@ -363,9 +366,11 @@ ok "ended part way: the cases before it, and nothing else: $(cat "$work/summary"
   test "$(tail -n +3 "$work/summary")" = "- a: passed
 - b: failed, exit status 1:"
 rm "$results/running.txt"
-"$scripts/cases-summary" "$results" > "$work/summary"
+"$scripts/cases-summary" "$results" > "$work/summary" 2> "$work/err"
 ok "ended part way, no case named: said: $(cat "$work/summary")" \
   grep -q 'while the case (none named) ran' "$work/summary"
+ok "ended part way, no case named: no complaint: $(cat "$work/err")" \
+  test ! -s "$work/err"
 # A closing line with nothing passed is a closing line all the same.
 printf 'a: failed, exit status 1:\r\n0 passed, 1 failed, 0 skipped\r\n' > "$results/results.txt"
 "$scripts/cases-summary" "$results" > "$work/summary"
