@@ -2,7 +2,8 @@
 # scripts/release in a checkout of the test's own, with stand-ins for CMake
 # and CPack: it prints the zip that CPack's own variables name; a failed
 # configure, build or pack ends it with a failure, packs nothing after a
-# failed build, and never prints a zip (not even one left from before).
+# failed build, and never prints a zip (not even one left from before),
+# nor one that CPack did not make; from any folder.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -13,6 +14,11 @@ real_cmake=$(command -v cmake)
 # The stand-in CMake configures by writing CPackConfig.cmake as CPack would,
 # and runs scripts (-P) with the real CMake.
 fake cmake <<EOF2
+# The preset names the toolchain: a call without it builds something else.
+case " \$* " in
+  *" -P "*|*" --preset win32 "*) ;;
+  *) echo "not the win32 preset: cmake \$*" >> "$log"; exit 1 ;;
+esac
 case " \$* " in
   *" -P "*) exec "$real_cmake" "\$@" ;;
   *" --build "*) echo build >> "$log"; [ "\$FAIL" != build ] ;;
@@ -24,9 +30,10 @@ case " \$* " in
 esac
 EOF2
 fake cpack <<EOF2
+[ "\$*" = "--preset win32" ] || { echo "not the win32 preset: cpack \$*" >> "$log"; exit 1; }
 echo pack >> "$log"
 [ "\$FAIL" != pack ] || exit 1
-: > build/win32/tornquil-9.99-win32.zip
+[ "\$FAIL" = nozip ] || : > build/win32/tornquil-9.99-win32.zip
 EOF2
 zip=$work/checkout/build/win32/tornquil-9.99-win32.zip
 
@@ -35,7 +42,9 @@ zip=$work/checkout/build/win32/tornquil-9.99-win32.zip
 row() {
   rm -f "$log" "$zip"
   [ "$1" = none ] || { mkdir -p build/win32; : > "$zip"; }  # an old zip
-  FAIL=$1 TORNQUIL_SKIP_INSTALL=1 scripts/release > "$work/out" 2>&1
+  # From another folder: the checkout's own build all the same.
+  (cd / && FAIL=$1 TORNQUIL_SKIP_INSTALL=1 "$work/checkout/scripts/release") \
+    > "$work/out" 2>&1
   status=$?
   ok "$1: exit status $status" test "$status" -eq "$2"
   ok "$1: steps $(tr '\n' ' ' < "$log")" test "$(tr '\n' ' ' < "$log")" = "$3"
@@ -49,4 +58,7 @@ row none 0 "configure build pack "
 row configure 1 "configure "
 row build 1 "configure build "
 row pack 1 "configure build pack "
+# CPack ended well but made no zip: said.
+row nozip 1 "configure build pack "
+ok "no zip made: said: $(cat "$work/out")" grep -q "CPack made no $zip" "$work/out"
 finish

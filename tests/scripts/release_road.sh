@@ -65,6 +65,8 @@ tornquil-9.99-win32.zip tornquil.cmd tornquil.exe tornquil.manifest "
 status=$?
 ok "check-handed: what arrived as handed on: $(cat "$work/out")" \
   test "$status" -eq 0
+ok "check-handed: says how many files" contains "$work/out" \
+  "check-handed: $(($(ls "$work/handed" | wc -l) - 1)) files as handed on"
 # arrived CHANGE FILE: what arrived, with FILE changed (CHANGE: changed,
 # missing, extra), fails the check, which names FILE.
 arrived() {
@@ -129,6 +131,36 @@ mkdir -p "$work/tornquil-main/build"
 cp "$build/tornquil-9.99-win32.zip" "$work/tornquil-main/build/"
 ok "the version of a build in a folder named tornquil-main: $("$scripts/release-version" "$work/tornquil-main/build" 2>&1)" \
   test "$("$scripts/release-version" "$work/tornquil-main/build")" = 9.99
+# Not exactly one zip: no version, and what is there said.
+for zips in none "a folder named like one" two; do
+  rm -rf "$work/versions"
+  mkdir "$work/versions"
+  case $zips in
+    two) : > "$work/versions/tornquil-1.00-win32.zip"
+         : > "$work/versions/tornquil-2.00-win32.zip" ;;
+    a*) mkdir "$work/versions/tornquil-2.00-win32.zip" ;;
+  esac
+  "$scripts/release-version" "$work/versions" > "$work/out" 2>&1
+  status=$?
+  ok "release-version, $zips: exit status $status, not 1: $(cat "$work/out")" \
+    test "$status" -eq 1
+  ok "release-version, $zips: says so, no version" \
+    grep -qx "release-version: no single tornquil-VERSION-win32.zip: .*" "$work/out"
+done
+rm -rf "$work/versions"
+mkdir "$work/versions"
+# No zip, and a tag of no version: refused all the same.
+GITHUB_REF_NAME=v "$scripts/release-tag" "$work/versions" > "$work/out" 2>&1
+ok "release-tag with no zip, tag 'v': exit status $?, not 1" test $? -eq 1
+# The steps given the wrong number of folders: how to call them.
+for step in "release-hand-on $build" "release-publish $work/handed"; do
+  set -- $step
+  "$scripts/$1" "$2" > "$work/out" 2>&1
+  status=$?
+  ok "$1 with one folder: exit status $status, not 2" test "$status" -eq 2
+  ok "$1 with one folder: its usage: $(cat "$work/out")" \
+    grep -q "^usage: scripts/$1 " "$work/out"
+done
 
 printf 'MZ another program' > "$work/other.exe"
 mkdir "$work/build2"
@@ -149,18 +181,28 @@ printf 'fine: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.t
 printf '\r\nMicrosoft Windows [Version 10.0.20348.1]\r\n' > "$results/windows.txt"
 printf 'fsutil answered\r\n' > "$results/8dot3name.log"
 # gh: the release's state in $work/state (none: not found; draft;
-# published), as "gh release view --json isDraft --jq .isDraft" answers;
+# published), as "gh release view --json isDraft" answers, with --jq
+# .isDraft or without;
 # its files in $work/release; a published release refuses uploads, as an
 # immutable one does.
 fake gh <<EOF2
 echo "gh \$*" >> "$work/gh.log"
+# Without --repo, gh would take the repository of the folder it runs in.
+case " \$* " in
+  *" --repo owner/tornquil "*) ;;
+  *) echo "gh: no --repo owner/tornquil" >&2; exit 1 ;;
+esac
 state=\$(cat "$work/state" 2> /dev/null)
 case "\$1 \$2" in
   "release view")
     case \$state in
-      draft) echo true ;;
-      published) echo false ;;
+      draft) answer=true ;;
+      published) answer=false ;;
       *) echo "release not found" >&2; exit 1 ;;
+    esac
+    case " \$* " in
+      *" --jq .isDraft "*) echo "\$answer" ;;
+      *) echo "{\"isDraft\":\$answer}" ;;
     esac ;;
   "release create"|"release upload")
     [ -z "\${GH_FAILS:-}" ] || { echo "HTTP 502" >&2; exit 1; }
@@ -215,6 +257,8 @@ ok "a new release: created as a draft with its files, then published: $(cat "$wo
          ! grep -q "published without its files" "$1" &&
          [ "$(cat "$2")" = published ]' - "$work/gh.log" "$work/state"
 ok "a new release: the notes link the run" grep -qF "$run" "$work/gh.log"
+ok "a new release: says what it published: $(cat "$work/out")" contains "$work/out" \
+  "release-publish: v9.99 published with tornquil-9.99-win32.zip tornquil-9.99-SHA256SUMS results.txt windows.txt 8dot3name.log"
 ok "a new release: published under its title and notes" \
   grep -q "^gh release edit v9.99 .* --title tornquil v9.99 --notes " "$work/gh.log"
 ok "a new release: its files: $(ls "$work/release" | tr '\n' ' ')" \
@@ -314,6 +358,11 @@ refused v9.99 "$work/faulty" "sums without the zip" \
 faulty
 (cd "$work/faulty" && sha256sum tornquil-9.99-win32.zip > tornquil-9.99-SHA256SUMS)
 refused v9.99 "$work/faulty" "sums without the program" \
+  "does not check tornquil.exe"
+faulty
+(cd "$work/faulty" && cp tornquil.exe copy-of-tornquil.exe &&
+ sha256sum tornquil-9.99-win32.zip copy-of-tornquil.exe > tornquil-9.99-SHA256SUMS)
+refused v9.99 "$work/faulty" "sums of a program named like it" \
   "does not check tornquil.exe"
 faulty
 (cd "$work/faulty" && printf x >> tornquil.exe)
