@@ -15,7 +15,8 @@ log=$work/log
 cat > "$work/checkout/tests/e2e/wine-prefix" <<EOF2
 #!/bin/sh
 echo "\$1 \$2" >> "$log"
-[ "\$1" = cases ] && [ -f "$work/no-prefix" ] && { echo "wineboot broke"; exit 1; }
+# Its complaint on standard error, as wine-prefix's own are.
+[ "\$1" = cases ] && [ -f "$work/no-prefix" ] && { echo "wineboot broke" >&2; exit 1; }
 exit 0
 EOF2
 chmod +x "$work/checkout/tests/e2e/wine-prefix"
@@ -93,7 +94,9 @@ run nothing 0
 got=$?
 rm "$work/no-prefix"
 ok "no prefix: failed, not $got" test "$got" -eq 1
-ok "no prefix: says why" grep -q 'wineboot broke' "$work/said"
+ok "no prefix: says why, after the failure: $(cat "$work/said")" \
+  test "$(sed -n '/FAILED: no prefix for the case:$/{n;p;}' "$work/said")" = \
+    "wineboot broke"
 
 # Outside the namespaces that take its Wine down, nothing is started.
 : > "$log"

@@ -36,10 +36,13 @@ row() {
     > "$out" 2>&1
   status=$?
   ok "$1: exit status $status, expected $2" test "$status" -eq "$2"
+  ok "$1: the summary last, under its heading" \
+    test "$(sed -n '/^=== summary$/,$p' "$out" | wc -l)" -eq 6
   for preset in host host-sanitize fuzz win32 win64; do
     want=passed
     [ "${1#* }" = "$preset" ] && want=$3
     ok "$1: $preset $want" contains "$out" "$(printf '%-14s %s' "$preset" "$want")"
+    ok "$1: $preset's heading" contains "$out" "=== $preset"
     case $want in
       passed|"tests failed")
         for line in "figures: $preset counted" "note: $preset noted"; do
