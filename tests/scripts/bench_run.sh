@@ -30,12 +30,24 @@ cat > tests/e2e/wine-prefix <<EOF2
 echo "\$*" >> "$log"
 mkdir -p "\$2/drive_c"
 EOF2
-# Wine: the reader found by both ways of finding it.
-cat > tests/e2e/wine-run <<'EOF2'
+# Wine: the reader found by both ways of finding it; where $work/wine says
+# "failing", tornquil.exe fails, and where "disagreeing", the batch file
+# finds another reader.
+cat > tests/e2e/wine-run <<EOF2
 #!/bin/sh
-case "$*" in
-  *clipview.exe*) printf 'exit status: 0\r\nclipboard: tornquil = C:\\READER\r\n' ;;
-  *cmd.exe*) printf 'tornquil = C:\\READER\r\n' ;;
+# Debian 13's Wine aborts where TMPDIR is set.
+[ -z "\${TMPDIR+set}" ] || { echo "Wine got TMPDIR=\$TMPDIR" >&2; exit 9; }
+said=\$(cat "$work/wine" 2> /dev/null)
+case "\$*" in
+  *clipview.exe*)
+    if [ "\$said" = failing ]; then
+      printf 'exit status: 1\r\nclipboard: (no text)\r\n'
+    else
+      printf 'exit status: 0\r\nclipboard: tornquil = C:\\\\READER\r\n'
+    fi ;;
+  *cmd.exe*)
+    [ "\$said" = disagreeing ] && printf 'tornquil = C:\\\\OTHER\r\n' ||
+      printf 'tornquil = C:\\\\READER\r\n' ;;
 esac
 EOF2
 chmod +x tests/e2e/wine-prefix tests/e2e/wine-run
@@ -63,14 +75,32 @@ else
 fi
 # The figures: each ratio as its line names it.
 printf 'tornquil.exe 0.40\nfloor.exe 0.20\nreader-path.cmd 1.00\n' > "$work/medians"
-env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
+mkdir "$work/tmp"
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp bench/run 3 \
+  > "$work/out" 2>&1
 status=$?
-ok "timed: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
+ok "timed, with TMPDIR set: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
+ok "timed: the runs asked for: $(cat "$work/runs")" test "$(cat "$work/runs")" = 3
 for line in "tornquil.exe / floor.exe, median wall:      2.00" \
     "reader-path.cmd / tornquil.exe, median wall: 2.50" \
     "reader-path.cmd / floor.exe, median wall:    5.00"; do
   ok "timed: $line" grep -qF "$line (" "$work/out"
 done
+# tornquil.exe failing, or the two finding different readers: nothing is
+# timed, and what was seen is said.
+for wine in failing disagreeing; do
+  echo "$wine" > "$work/wine"
+  rm -f "$work/runs"
+  env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
+  status=$?
+  ok "$wine: exit status $status, not 1" test "$status" -eq 1
+  ok "$wine: nothing timed" test ! -e "$work/runs"
+done
+echo failing > "$work/wine"
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
+ok "failing: what clipview saw is shown, and why nothing is timed: $(cat "$work/out")" \
+  sh -c 'grep -qx "clipboard: (no text)" "$1" && grep -q "tornquil.exe failed; not timing it" "$1"' - "$work/out"
+rm "$work/wine"
 # Without RUNS: 20 runs, said and given to the timer.
 env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run > "$work/out" 2>&1
 ok "no RUNS: exit status $?" test $? -eq 0

@@ -20,7 +20,9 @@ export TORNQUIL_32BIT
 cd "$work/checkout" || exit 1
 mkdir -p tests/e2e build/win32 build/run-prefix-win32 "$work/tmp"
 : > build/run-prefix-win32/system.reg
-fake cmake < /dev/null
+fake cmake <<EOF2
+echo "cmake \$*" >> "$work/cmake.log"
+EOF2
 fake wineserver < /dev/null
 # The 32-bit route: says it works, then runs the program without a loader;
 # outside namespaces made for 32-bit code (TORNQUIL_32BIT empty), it fails
@@ -77,6 +79,9 @@ row() {
 row failing 1 "out:exit status: 1" \
   "err:tornquil: cannot open the clipboard (Windows error 5)" \
   "err:run: tornquil.exe did not leave its line (status 1)"
+ok "the win32 preset configured, then built: $(cat "$work/cmake.log")" \
+  test "$(cat "$work/cmake.log")" = "cmake --preset win32
+cmake --build --preset win32"
 row head 0 "out:exit status: 0" "out:clipboard: tornquil = "
 row path 0 "out:clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
 
