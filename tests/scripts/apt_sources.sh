@@ -140,4 +140,13 @@ printf 'Types: deb\nURIs: %s\nSuites: bookworm\nComponents: main\nEnabled: no\n'
   > sources.list.d/off.sources
 check no_entry fail
 
+# Not one release named: how to call it.
+for args in "" "bookworm trixie"; do
+  # shellcheck disable=SC2086 # none, one or two words
+  "$script" $args > "$work/said" 2>&1
+  status=$?
+  ok "'$args': exit status $status, not 2" test "$status" -eq 2
+  ok "'$args': its usage: $(cat "$work/said")" \
+    contains "$work/said" "usage: debian-archive RELEASE"
+done
 finish

@@ -19,6 +19,22 @@ for name in ../../.. '' testrel/.. TESTREL nosuch '-rf'; do
   ok "'$name': nothing installed, no root made" test ! -s "$log"
 done
 
+# No release named, or not root: how to call it, and nothing done.
+for who in 0 1000; do
+  fake id <<EOF2
+echo $who
+EOF2
+  if [ "$who" = 0 ]; then set --; else set -- testrel true; fi
+  "$checkout/scripts/in-debian" "$@" > "$work/out" 2>&1
+  status=$?
+  ok "id $who, $# arguments: exit status $status, expected 2" test "$status" -eq 2
+  ok "id $who, $# arguments: its usage" grep -q '^usage (as root): ' "$work/out"
+  ok "id $who, $# arguments: nothing installed, no root made" test ! -s "$log"
+done
+fake id <<'EOF2'
+echo 0
+EOF2
+
 # debootstrap fails after writing part of the root.
 fake debootstrap <<'EOF2'
 mkdir -p "$3/etc" && echo half > "$3/etc/half"

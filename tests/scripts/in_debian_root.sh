@@ -52,6 +52,18 @@ chown -R "$base:$base" "$work/trial/root"
 chmod 711 "$work" "$work/trial"
 if ! "$checkout/scripts/contain" "$work/trial/store" "tornquil-trial-$$" none \
        --rootfs "$work/trial/root" /nothing > "$work/trial/said" 2>&1; then
+  # Podman alone, with no more of contain's options than the limits that
+  # root here may not raise: where that starts the container, the fault is
+  # contain's, not this machine's.
+  # shellcheck disable=SC3045 # Debian's sh (dash) and bash both know ulimit -n
+  if podman --root "$work/trial/plain/vfs" --runroot "$work/trial/plain/run" \
+       --tmpdir "$work/trial/plain/tmp" --storage-driver vfs \
+       --cgroup-manager cgroupfs run --rm --runtime runc --network none \
+       --ulimit "nofile=$(ulimit -n):$(ulimit -n)" --ulimit nproc=4096:4096 \
+       --rootfs "$work/trial/root" /nothing > /dev/null 2>&1; then
+    fail "Podman starts a container here, but not as contain starts it: $(tail -n 3 "$work/trial/said")"
+    finish
+  fi
   skip_allowed "Podman cannot start a container here: $(tail -n 3 "$work/trial/said")"
 fi
 
@@ -163,6 +175,8 @@ status=$?
 ok "inside a root: exit status $status" test "$status" -eq 0
 ok "the install step ran first, as root" \
   contains "$work/out" "installed as 0 with "
+ok "the install step ran once: $(grep '^installed as' "$work/out" | tr '\n' ' ')" \
+  test "$(grep -c '^installed as' "$work/out")" -eq 1
 for where in install command; do
   for what in "127.0.0.1 port $port" "10.0.2.2 port $port" "abstract socket"; do
     ok "$where: this machine's $what is out of reach" \
@@ -184,6 +198,9 @@ for set in CapEff CapPrm CapBnd; do
   ok "inside a root: $set is the container set" \
     grep -Eq "^$set:[[:space:]]+$container_set$" "$work/out"
 done
+ok "inside a root: the variables given, no others: $(grep '^export' "$work/out" | tr '\n' ' ')" \
+  test "$(sed -n 's/^export \([A-Za-z_]*\)=.*/\1/p' "$work/out" | tr '\n' ' ')" = \
+    "CI HOME HOSTNAME PATH PWD "
 ok "inside a root: none of the caller's variables" \
   sh -c '! grep -q "TORNQUIL_TEST_CALLER\|LANG" "$1"' - "$work/out"
 ok "inside a root: PATH and HOME are set" \
@@ -242,8 +259,11 @@ for _ in $(seq 150); do
 done
 ok "TERM: the command runs" pgrep -fx "sleep $nap"
 kill -TERM "$runner"
+began=$(date +%s)
 wait "$runner"
 status=$?
+ok "TERM: ended within 30 s, not when the command would have" \
+  test $(($(date +%s) - began)) -le 30
 ok "TERM: in-debian ended with status $status, not 130" test "$status" -eq 130
 left=$(pgrep -fa "sleep $nap|$TORNQUIL_ROOTS" | tr '\n' ' ')
 ok "TERM: nothing of the container is left: $left" test -z "$left"

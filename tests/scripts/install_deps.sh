@@ -103,6 +103,7 @@ run() {
 }
 
 for tmp in "$work/tmp" "$work/tmp dir"; do
+  rm -rf "$work/checkout/build/tools"
   run 1:7.2+dfsg-7 "$tmp"
   status=$?
   ok "old QEMU, TMPDIR '$tmp': exit status $status, not 0: $(cat "$work/out")" \
@@ -116,6 +117,7 @@ for tmp in "$work/tmp" "$work/tmp dir"; do
   ok "QEMU comes from the backports suite" \
     grep -Eq "^apt-get -o Dir::Etc::SourceParts=.* install .*-t $release-backports qemu-user$" "$log"
   ok "the parts folder is removed" test -z "$(ls -A "$tmp")"
+  ok "the linter installed after the packages: $(cat "$log")" grep -q '^npm ci ' "$log"
 done
 
 # As a user who is not root: nothing at all when all is there, else sudo
@@ -186,6 +188,18 @@ for package in unzip git util-linux; do
     grep -Eq "^apt-get install .* $package( |$)" "$log"
 done
 
+# The compilers that the Windows builds' toolchain files name come from
+# packages that it installs (as this machine's dpkg knows them).
+run 1:10.0.2+ds-1 "$work/tmp"
+installs=" $(sed -n 's/^apt-get install -y -q --no-install-recommends \(cmake .*\)/\1/p' "$log") "
+for toolchain in "$here"/cmake/mingw-*.cmake; do
+  for tool in $(sed -n 's/^set(CMAKE_\(CXX\|RC\)_COMPILER \(.*\))$/\2/p' "$toolchain"); do
+    path=$(command -v "$tool") || skip "$tool, which ${toolchain##*/} names, is not installed"
+    package=$(/usr/bin/dpkg-query -S "$path" | cut -d: -f1)
+    ok "${toolchain##*/}'s $tool, of $package, is installed" \
+      sh -c 'case $1 in *" $2 "*) ;; *) exit 1 ;; esac' - "$installs" "$package"
+  done
+done
 ok "QEMU 10: exit status 0" run 1:10.0.2+ds-1 "$work/tmp"
 ok "QEMU 10: no parts folder, no backports" \
   sh -c '! grep -q "SourceParts\|backports" "$1"' - "$log"
