@@ -21,8 +21,10 @@ fake wine <<EOF2
 printf "%s\n" "\$*" >> "$log"
 if [ "\$1" = wineboot ]; then
   mkdir -p "\$WINEPREFIX/drive_c/windows"
+  echo "wineboot: what it said"
   [ ! -e "$work/wineboot-fails" ] || exit 1
 fi
+[ "\$1" != cmd ] || [ ! -e "$work/cmd-fails" ] || exit 1
 [ "\$1 \$2" = "reg import" ] && tr -d '\r' < "\$WINEPREFIX/drive_c/overrides.reg" \
   > "$work/imported"
 exit 0
@@ -118,6 +120,17 @@ ok "then made whole, status $?: $(cat "$work/out")" \
   test -d "$work/prefixes/booted/drive_c/windows"
 ok "nothing beside it: $(ls "$work/prefixes" | tr '\n' ' ')" \
   test ! -e "$work/prefixes/booted.new"
+
+# wineboot ended well, but nothing starts in the prefix: said, with what
+# wineboot said.
+: > "$work/cmd-fails"
+WINE_VERSION=8.0 "$work/checkout/tests/e2e/wine-prefix" setup \
+  "$work/prefixes/dead" win32 wine > "$work/out" 2>&1
+status=$?
+rm "$work/cmd-fails"
+ok "a prefix that starts nothing: status $status, not 1" test "$status" -eq 1
+ok "a prefix that starts nothing: says so, with wineboot's words: $(cat "$work/out")" \
+  sh -c 'grep -q "starts no program" "$1" && grep -qx "wineboot: what it said" "$1"' - "$work/out"
 
 # An action it does not know: refused, saying so.
 "$work/checkout/tests/e2e/wine-prefix" watch "$work/prefixes/w" win32 wine \

@@ -98,6 +98,25 @@ ok "no prefix: says why, after the failure: $(cat "$work/said")" \
   test "$(sed -n '/FAILED: no prefix for the case:$/{n;p;}' "$work/said")" = \
     "wineboot broke"
 
+# wine-run, which starts the case's program: its output and complaints
+# passed on once it ends, its status kept, and its file in /tmp removed,
+# also when it is ended by TERM.
+wine_run=$work/checkout/tests/e2e/wine-run
+tmp_before=$(ls -A /tmp)
+said=$("$wine_run" sh -c 'echo said; echo complained >&2; exit 5')
+ok "wine-run: the program's status, $?" test $? -eq 5
+ok "wine-run: what the program said: $said" test "$said" = "said
+complained"
+ok "wine-run: its file removed" test "$(ls -A /tmp)" = "$tmp_before"
+"$wine_run" sh -c ': > "$1"; sleep 2' - "$work/started" > /dev/null 2>&1 &
+pid=$!
+for _ in $(seq 100); do [ -e "$work/started" ] && break; sleep 0.1; done
+kill -TERM "$pid"
+wait "$pid"
+ok "wine-run ended by TERM: status $?, not 0" test $? -ne 0
+ok "wine-run ended by TERM: its file removed: $(ls -A /tmp)" \
+  test "$(ls -A /tmp)" = "$tmp_before"
+
 # Outside the namespaces that take its Wine down, nothing is started.
 : > "$log"
 rm -f "$work/args"

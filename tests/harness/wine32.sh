@@ -5,7 +5,9 @@
 # namespaces of its own made for 32-bit code, and the Wine server it left
 # is asked to end as the command ends, writing the prefix's registry out
 # (a "reg add" kept); the command's status is wine32's. Inside such
-# namespaces already, the command runs as it is.
+# namespaces already, the command runs as it is. tests/isolate --32bit,
+# started afresh there, hands 32-bit programs to QEMU by an entry of its
+# namespaces' own.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -45,4 +47,17 @@ status=$?
 ok "inside: the command's status, $status" test "$status" -eq 3
 ok "inside: run as it is, the server left to the namespaces: $(cat "$log")" \
   test "$(cat "$log")" = "command $work/prefix $(readlink /proc/self/ns/mnt)"
+
+# The QEMU route, where this kernel gives a user namespace a binfmt_misc
+# instance of its own (Linux 6.7 and later).
+unshare --user --map-root-user --mount \
+  sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' \
+  > /dev/null 2>&1 ||
+  skip_allowed "this kernel gives a user namespace no binfmt_misc of its own"
+env -u TORNQUIL_ISOLATED -u TORNQUIL_32BIT "$here/tests/isolate" --32bit \
+  sh -c 'echo "route $TORNQUIL_32BIT"; cat /proc/sys/fs/binfmt_misc/qemu-i386' \
+  > "$work/out" 2>&1
+ok "afresh: the route is QEMU's: $(cat "$work/out")" contains "$work/out" "route qemu"
+ok "afresh: QEMU's entry, in the namespaces' own binfmt_misc" \
+  contains "$work/out" enabled
 finish
