@@ -84,6 +84,8 @@ EOF
 fake apt-get <<EOF
 parts=\$(. "$work/parts-of")
 echo "apt-get \$*" >> "$log"
+# A TERM to install-deps while apt reads the backports' lists, where asked.
+[ -z "\${APT_TERM:-}" ] || [ -z "\$parts" ] || kill -TERM \$PPID
 [ -n "\$parts" ] || exit 0
 for f in "\$parts"/*; do
   if [ -L "\$f" ]; then echo "part \${f##*/} -> \$(readlink "\$f")"
@@ -119,6 +121,22 @@ for tmp in "$work/tmp" "$work/tmp dir"; do
   ok "the parts folder is removed" test -z "$(ls -A "$tmp")"
   ok "the linter installed after the packages: $(cat "$log")" grep -q '^npm ci ' "$log"
 done
+
+# Ended by TERM while apt reads the backports' lists: a failure, and the
+# parts folder removed.
+run 1:7.2+dfsg-7 "$work/tmp" APT_TERM=1
+status=$?
+ok "TERM during the update: exit status $status, not 0" test "$status" -ne 0
+ok "TERM during the update: the parts folder removed" test -z "$(ls -A "$work/tmp")"
+ok "TERM during the update: nothing installed after it" \
+  sh -c '! grep -q "^apt-get install" "$1"' - "$log"
+# Run by sudo (--system): the packages alone; the user's linter is left to
+# the user, or build/tools would be root's.
+rm -rf "$work/checkout/build/tools" "$log"
+env QEMU_CANDIDATE=1:10.0.2+ds-1 "$script" --system > "$work/out" 2>&1
+ok "--system: exit status $?" test $? -eq 0
+ok "--system: the packages, no linter: $(cat "$log")" \
+  sh -c 'grep -q "^apt-get install" "$1" && ! grep -q "^npm" "$1"' - "$log"
 
 # As a user who is not root: nothing at all when all is there, else sudo
 # is asked to run it, or, where there is no sudo, a clear refusal.
