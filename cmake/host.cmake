@@ -66,6 +66,8 @@ add_test(NAME harness.prefix_template
 # Wine's 32-bit loader where the kernel runs no 32-bit code.
 add_test(NAME harness.wine32
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/wine32.sh)
+# The benchmark's timer, on commands of known cost.
+add_test(NAME bench.timer COMMAND sh ${CMAKE_SOURCE_DIR}/tests/bench/timer)
 # The shell checks' harness itself.
 add_test(NAME shell.self_test COMMAND sh ${CMAKE_SOURCE_DIR}/tests/shell/self_test)
 # Every shell script of the project through ShellCheck.
@@ -81,6 +83,7 @@ foreach(script install_deps in_debian in_debian_root run test release
 endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template harness.wine32
+  bench.timer
   lint.shellcheck lint.line_ends scripts.install_deps scripts.in_debian
   scripts.in_debian_root scripts.run scripts.test scripts.release
   scripts.bench_run scripts.build_on_windows scripts.release_road

@@ -39,6 +39,12 @@ cat > tests/e2e/wine-run <<EOF2
 [ -z "\${TMPDIR+set}" ] || { echo "Wine got TMPDIR=\$TMPDIR" >&2; exit 9; }
 said=\$(cat "$work/wine" 2> /dev/null)
 case "\$*" in
+  *clipview.exe*floor.exe*)
+    if [ "\$said" = "floor failing" ]; then
+      printf 'exit status: 1\r\nclipboard is empty\r\n'
+    else
+      printf 'exit status: 0\r\nclipboard: \r\n'
+    fi ;;
   *clipview.exe*)
     if [ "\$said" = failing ]; then
       printf 'exit status: 1\r\nclipboard: (no text)\r\n'
@@ -88,7 +94,7 @@ for line in "tornquil.exe / floor.exe, median wall:      2.00" \
 done
 # tornquil.exe failing, or the two finding different readers: nothing is
 # timed, and what was seen is said.
-for wine in failing disagreeing; do
+for wine in failing disagreeing "floor failing"; do
   echo "$wine" > "$work/wine"
   rm -f "$work/runs"
   env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
@@ -100,6 +106,10 @@ echo failing > "$work/wine"
 env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
 ok "failing: what clipview saw is shown, and why nothing is timed: $(cat "$work/out")" \
   sh -c 'grep -qx "clipboard: (no text)" "$1" && grep -q "tornquil.exe failed; not timing it" "$1"' - "$work/out"
+echo "floor failing" > "$work/wine"
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
+ok "floor failing: said, and why nothing is timed: $(cat "$work/out")" \
+  sh -c 'grep -qx "clipboard is empty" "$1" && grep -q "floor.exe did not leave the empty line" "$1"' - "$work/out"
 rm "$work/wine"
 # Without RUNS: 20 runs, said and given to the timer.
 env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run > "$work/out" 2>&1
