@@ -76,7 +76,7 @@ add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
 add_test(NAME lint.line_ends COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/line_ends)
 # The README's scripts, each in a folder of its own, against stand-ins for
 # whatever would change the machine.
-foreach(script install_deps in_debian in_debian_root run test release
+foreach(script install_deps in_debian in_debian_root run test release copy_sources
                bench_run build_on_windows release_road)
   add_test(NAME scripts.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
@@ -87,4 +87,5 @@ set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   lint.shellcheck lint.line_ends scripts.install_deps scripts.in_debian
   scripts.in_debian_root scripts.run scripts.test scripts.release
   scripts.bench_run scripts.build_on_windows scripts.release_road
+  scripts.copy_sources
   PROPERTIES SKIP_RETURN_CODE 77)
