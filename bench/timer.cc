@@ -74,7 +74,6 @@ void RunOnce(Command& command, bool counted) {
     dup2(null, 1);
     dup2(null, 2);
     execvp(command.argv[0], command.argv.data());
-    std::perror(command.argv[0]);
     _exit(127);
   }
   int status = 0;

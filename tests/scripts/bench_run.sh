@@ -12,7 +12,16 @@ cd "$work/checkout" || exit 1
 log=$work/log
 : > "$log"
 mkdir -p tests/e2e bench
-fake cmake < /dev/null
+fake cmake <<EOF2
+echo "cmake \$*" >> "$work/cmake.log"
+EOF2
+# The install step: recorded, where it is not skipped.
+mkdir -p scripts
+cat > scripts/install-deps <<EOF2
+#!/bin/sh
+echo installed >> "$work/installed"
+EOF2
+chmod +x scripts/install-deps
 # The timer: says it started, and runs until it is ended; or, where
 # $work/medians is there, prints those medians and ends.
 fake c++ <<EOF2
@@ -35,6 +44,8 @@ EOF2
 # finds another reader.
 cat > tests/e2e/wine-run <<EOF2
 #!/bin/sh
+# Wine in the benchmark's own prefix, never the user's.
+echo "\$WINEPREFIX" >> "$work/prefixes"
 # Debian 13's Wine aborts where TMPDIR is set.
 [ -z "\${TMPDIR+set}" ] || { echo "Wine got TMPDIR=\$TMPDIR" >&2; exit 9; }
 said=\$(cat "$work/wine" 2> /dev/null)
@@ -48,6 +59,8 @@ case "\$*" in
   *clipview.exe*)
     if [ "\$said" = failing ]; then
       printf 'exit status: 1\r\nclipboard: (no text)\r\n'
+    elif [ ! -f "\$WINEPREFIX/drive_c/Program Files/Adobe/Acrobat 4.0/Reader/AcroRd32.exe" ]; then
+      printf 'exit status: 0\r\nclipboard: tornquil = \r\n'
     else
       printf 'exit status: 0\r\nclipboard: tornquil = C:\\\\READER\r\n'
     fi ;;
@@ -111,6 +124,38 @@ env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
 ok "floor failing: said, and why nothing is timed: $(cat "$work/out")" \
   sh -c 'grep -qx "clipboard is empty" "$1" && grep -q "floor.exe did not leave the empty line" "$1"' - "$work/out"
 rm "$work/wine"
+ok "Wine only in the benchmark's own prefix: $(sort -u "$work/prefixes" | tr '\n' ' ')" \
+  test "$(sort -u "$work/prefixes")" = /tmp/bench-prefix
+# The builds it times, by their presets: win32, and win64 where 32-bit code
+# runs through QEMU.
+want="cmake --preset win32
+cmake --build --preset win32"
+if [ "$layout" != "win32 /usr/lib/wine/wine" ]; then
+  want="$want
+cmake --preset win64
+cmake --build --preset win64"
+fi
+: > "$work/cmake.log"
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > /dev/null 2>&1
+ok "the builds by their presets: $(cat "$work/cmake.log")" \
+  test "$(cat "$work/cmake.log")" = "$want"
+# Not skipped: the install step first.
+env -u TORNQUIL_ISOLATED -u TORNQUIL_SKIP_INSTALL bench/run 3 > /dev/null 2>&1
+ok "the install step run first" test "$(cat "$work/installed")" = installed
+# Where 32-bit code runs through QEMU: the 64-bit build, said, in a 64-bit
+# prefix.
+: > "$work/cmake.log" && : > "$log"
+env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 TORNQUIL_32BIT=qemu bench/run 3 \
+  > "$work/out" 2>&1
+ok "through QEMU: said: $(head -n 1 "$work/out")" \
+  grep -q '^note: this kernel runs no 32-bit code' "$work/out"
+ok "through QEMU: the 64-bit build: $(cat "$work/cmake.log")" \
+  test "$(cat "$work/cmake.log")" = "cmake --preset win32
+cmake --build --preset win32
+cmake --preset win64
+cmake --build --preset win64"
+ok "through QEMU: a 64-bit prefix: $(cat "$log")" \
+  contains "$log" "setup /tmp/bench-prefix win64 /usr/lib/wine/wine64"
 # Without RUNS: 20 runs, said and given to the timer.
 env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run > "$work/out" 2>&1
 ok "no RUNS: exit status $?" test $? -eq 0

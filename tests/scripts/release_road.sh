@@ -415,7 +415,8 @@ ok "ended part way: the cases before it, and nothing else: $(cat "$work/summary"
   test "$(tail -n +3 "$work/summary")" = "- a: passed
 - b: failed, exit status 1:"
 rm "$results/running.txt"
-"$scripts/cases-summary" "$results" > "$work/summary" 2> "$work/err"
+# A variable of that name in the environment is no case that ran.
+running=elsewhere "$scripts/cases-summary" "$results" > "$work/summary" 2> "$work/err"
 ok "ended part way, no case named: said: $(cat "$work/summary")" \
   grep -q 'while the case (none named) ran' "$work/summary"
 ok "ended part way, no case named: no complaint: $(cat "$work/err")" \
