@@ -58,6 +58,16 @@ row none 0 "configure build pack "
 row configure 1 "configure "
 row build 1 "configure build "
 row pack 1 "configure build pack "
+# Not skipped: the install step first.
+mkdir -p scripts
+printf '#!/bin/sh\necho install >> "%s"\n' "$log" > scripts/install-deps
+chmod +x scripts/install-deps
+rm -f "$log"
+(cd / && env -u TORNQUIL_SKIP_INSTALL FAIL=none "$work/checkout/scripts/release") \
+  > "$work/out" 2>&1
+ok "not skipped: the install step first: $(tr '\n' ' ' < "$log")" \
+  test "$(tr '\n' ' ' < "$log")" = "install configure build pack "
+rm scripts/install-deps
 # CPack ended well but made no zip: said.
 row nozip 1 "configure build pack "
 ok "no zip made: said: $(cat "$work/out")" grep -q "CPack made no $zip" "$work/out"

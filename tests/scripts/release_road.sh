@@ -119,6 +119,12 @@ ok "hand-on without unzip: says it needs it, hands on nothing: $(cat "$work/out"
   sh -c 'grep -q "needs unzip" "$1" && test ! -e "$2"' - "$work/out" \
     "$work/handed3"
 
+# OUT there already: refused, and left as it was.
+before=$(cd "$work/handed" && sha256sum ./*)
+"$scripts/release-hand-on" "$build" "$work/handed" > "$work/out" 2>&1
+ok "hand-on into an OUT that is there: fails, status $?" test $? -ne 0
+ok "hand-on into an OUT that is there: left as it was" \
+  test "$(cd "$work/handed" && sha256sum ./*)" = "$before"
 # OUT named relative to where the step runs, not to BUILD.
 mkdir "$work/step"
 (cd "$work/step" && "$scripts/release-hand-on" "$build" handed) \
@@ -158,8 +164,8 @@ for step in "release-hand-on $build" "release-publish $work/handed"; do
   "$scripts/$1" "$2" > "$work/out" 2>&1
   status=$?
   ok "$1 with one folder: exit status $status, not 2" test "$status" -eq 2
-  ok "$1 with one folder: its usage: $(cat "$work/out")" \
-    grep -q "^usage: scripts/$1 " "$work/out"
+  ok "$1 with one folder: its usage alone: $(cat "$work/out")" \
+    sh -c '[ "$(wc -l < "$2")" -eq 1 ] && grep -q "^usage: scripts/$1 " "$2"' - "$1" "$work/out"
 done
 
 printf 'MZ another program' > "$work/other.exe"
@@ -367,6 +373,8 @@ refused v9.99 "$work/faulty" "sums of a program named like it" \
 faulty
 (cd "$work/faulty" && printf x >> tornquil.exe)
 refused v9.99 "$work/faulty" "the program changed" "does not check"
+ok "the program changed: sha256sum's own words" \
+  grep -q "WARNING: 1 computed checksum did NOT match" "$work/out"
 faulty
 cd "$work/faulty" || exit 1
 zip tornquil-9.99-win32.zip README.txt Windows.txt
@@ -374,6 +382,15 @@ sha256sum tornquil-9.99-win32.zip tornquil.exe > tornquil-9.99-SHA256SUMS
 cd "$work" || exit 1
 refused v9.99 "$work/faulty" "a file named like one in the zip" \
   "windows.txt would meet the zip's own file"
+# A zip's file whose name holds a result's name, whole, is another file.
+faulty
+cd "$work/faulty" || exit 1
+zip tornquil-9.99-win32.zip README.txt old-windows.txt
+sha256sum tornquil-9.99-win32.zip tornquil.exe > tornquil-9.99-SHA256SUMS
+cd "$work" || exit 1
+publish v9.99 "$work/faulty"
+ok "a zip's file named old-windows.txt: published, status $status: $(cat "$work/out")" \
+  test "$status" -eq 0
 for file in results.txt windows.txt 8dot3name.log; do
   mv "$results/$file" "$work/kept"
   refused v9.99 "$work/handed" "no $file" "$file is missing"
