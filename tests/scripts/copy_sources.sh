@@ -3,8 +3,8 @@
 # lists (tracked, and new ones not ignored), as they stand, names with
 # blanks and line ends kept, a tracked file that was removed left out, the
 # ignored ones and .git left behind, every copy the caller's, also from a
-# checkout of another user's; outside a checkout, everything but build/
-# and .git.
+# checkout of another user's, and nothing said; outside a checkout,
+# everything but build/ and .git.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -46,6 +46,7 @@ for owner in "$(id -u)" 4242; do
   fi
   copy "$owner"
   ok "owner $owner: exit status $?: $(cat "$work/out")" test $? -eq 0
+  ok "owner $owner: nothing said" test ! -s "$work/out"
   ok "owner $owner: the files git lists: $(listing "$work/dest" | tr '\n' ' ')" \
     test "$(listing "$work/dest")" = "$want"
   ok "owner $owner: as they stand" grep -qx changed "$work/dest/tracked"
@@ -57,6 +58,7 @@ chown -R "$(id -u)" "$src"
 rm -rf "$src/.git" "$work/dest"
 "$here/scripts/copy-sources" "$src" "$work/dest" > "$work/out" 2>&1
 ok "no checkout: exit status $?" test $? -eq 0
+ok "no checkout: nothing said: $(cat "$work/out")" test ! -s "$work/out"
 ok "no checkout: all but build/ and .git: $(listing "$work/dest" | tr '\n' ' ')" \
   test "$(listing "$work/dest")" = "./.gitignore
 ./ignored.log
