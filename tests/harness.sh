@@ -90,7 +90,6 @@ skip() {
     finish
   fi
   echo "skipped: $1"
-  ended_by=skip
   exit 77
 }
 skip_allowed() { skip_is_allowed=1; skip "$1"; }
