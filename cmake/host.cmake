@@ -72,6 +72,9 @@ add_test(NAME bench.timer COMMAND sh ${CMAKE_SOURCE_DIR}/tests/bench/timer)
 add_test(NAME shell.self_test COMMAND sh ${CMAKE_SOURCE_DIR}/tests/shell/self_test)
 # Every shell script of the project through ShellCheck.
 add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
+# Every shell check is registered, here or in the Windows builds.
+add_test(NAME lint.registered
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/registered ${CMAKE_BINARY_DIR})
 # A checkout as Git for Windows makes it keeps the scripts' line ends.
 add_test(NAME lint.line_ends COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/line_ends)
 # The README's scripts, each in a folder of its own, against stand-ins for
@@ -84,7 +87,8 @@ endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template harness.wine32
   bench.timer
-  lint.shellcheck lint.line_ends scripts.install_deps scripts.in_debian
+  lint.shellcheck lint.line_ends lint.registered scripts.install_deps
+  scripts.in_debian
   scripts.in_debian_root scripts.run scripts.test scripts.release
   scripts.bench_run scripts.build_on_windows scripts.release_road
   scripts.copy_sources
