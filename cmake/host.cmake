@@ -33,8 +33,10 @@ gtest_discover_tests(tornquil_tests TEST_PREFIX "host.")
 option(TORNQUIL_SANITIZED "The sanitizers' build: check that they stop" OFF)
 if(TORNQUIL_SANITIZED)
   add_executable(sanitize_stops tests/sanitize/stops.cc)
-  add_test(NAME sanitize.stops COMMAND sanitize_stops)
-  set_tests_properties(sanitize.stops PROPERTIES WILL_FAIL TRUE)
+  # Ended by the sanitizer: a failure, and its report.
+  add_test(NAME sanitize.stops COMMAND sh -c
+    "out=$(\"$0\" 2>&1); status=$?; printf '%s\\n' \"$out\"; [ $status -ne 0 ] && printf '%s\\n' \"$out\" | grep -q 'runtime error: signed integer overflow'"
+    $<TARGET_FILE:sanitize_stops>)
 endif()
 
 # The shell checks: each exits 77 when it cannot do its work here (and

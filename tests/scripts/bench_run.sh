@@ -50,7 +50,7 @@ echo "\$WINEPREFIX" >> "$work/prefixes"
 [ -z "\${TMPDIR+set}" ] || { echo "Wine got TMPDIR=\$TMPDIR" >&2; exit 9; }
 said=\$(cat "$work/wine" 2> /dev/null)
 case "\$*" in
-  *clipview.exe*floor.exe*)
+  *"clipview.exe --after floor.exe"*)
     if [ "\$said" = "floor failing" ]; then
       printf 'exit status: 1\r\nclipboard is empty\r\n'
     else
@@ -59,12 +59,14 @@ case "\$*" in
   *clipview.exe*)
     if [ "\$said" = failing ]; then
       printf 'exit status: 1\r\nclipboard: (no text)\r\n'
-    elif [ ! -f "\$WINEPREFIX/drive_c/Program Files/Adobe/Acrobat 4.0/Reader/AcroRd32.exe" ]; then
+    elif [ "\$said" = "no reader" ] ||
+         [ ! -f "\$WINEPREFIX/drive_c/Program Files/Adobe/Acrobat 4.0/Reader/AcroRd32.exe" ]; then
       printf 'exit status: 0\r\nclipboard: tornquil = \r\n'
     else
       printf 'exit status: 0\r\nclipboard: tornquil = C:\\\\READER\r\n'
     fi ;;
   *cmd.exe*)
+    [ "\$said" = "no reader" ] && printf 'tornquil = \r\n' && exit
     [ "\$said" = disagreeing ] && printf 'tornquil = C:\\\\OTHER\r\n' ||
       printf 'tornquil = C:\\\\READER\r\n' ;;
 esac
@@ -107,7 +109,7 @@ for line in "tornquil.exe / floor.exe, median wall:      2.00" \
 done
 # tornquil.exe failing, or the two finding different readers: nothing is
 # timed, and what was seen is said.
-for wine in failing disagreeing "floor failing"; do
+for wine in failing disagreeing "floor failing" "no reader"; do
   echo "$wine" > "$work/wine"
   rm -f "$work/runs"
   env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
