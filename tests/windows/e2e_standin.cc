@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
           std::fputc(c, stdout);
         std::fclose(file);
       }
-      continue;
     }
     if (std::sscanf(line, "list %d", &list_status) == 1 ||
         std::sscanf(line, "exit %d", &exit_status) == 1 ||
