@@ -109,22 +109,23 @@ for line in "tornquil.exe / floor.exe, median wall:      2.00" \
 done
 # tornquil.exe failing, or the two finding different readers: nothing is
 # timed, and what was seen is said.
-for wine in failing disagreeing "floor failing" "no reader"; do
+# Each row: what Wine does, and the two lines that say so (what was seen,
+# and why nothing is timed).
+while IFS='|' read -r wine seen why; do
   echo "$wine" > "$work/wine"
   rm -f "$work/runs"
   env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
   status=$?
   ok "$wine: exit status $status, not 1" test "$status" -eq 1
   ok "$wine: nothing timed" test ! -e "$work/runs"
-done
-echo failing > "$work/wine"
-env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
-ok "failing: what clipview saw is shown, and why nothing is timed: $(cat "$work/out")" \
-  sh -c 'grep -qx "clipboard: (no text)" "$1" && grep -q "tornquil.exe failed; not timing it" "$1"' - "$work/out"
-echo "floor failing" > "$work/wine"
-env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 bench/run 3 > "$work/out" 2>&1
-ok "floor failing: said, and why nothing is timed: $(cat "$work/out")" \
-  sh -c 'grep -qx "clipboard is empty" "$1" && grep -q "floor.exe did not leave the empty line" "$1"' - "$work/out"
+  ok "$wine: said, and why nothing is timed: $(cat "$work/out")" \
+    sh -c 'grep -qxF -- "$2" "$1" && grep -qF -- "$3" "$1"' - "$work/out" "$seen" "$why"
+done <<'EOF2'
+failing|clipboard: (no text)|tornquil.exe failed; not timing it
+disagreeing|reader-path.cmd said: tornquil = C:\OTHER|the two disagree; not timing them
+floor failing|clipboard is empty|floor.exe did not leave the empty line
+no reader|bench: tornquil.exe found no reader (tornquil = ); not timing it|found no reader
+EOF2
 rm "$work/wine"
 ok "Wine only in the benchmark's own prefix: $(sort -u "$work/prefixes" | tr '\n' ' ')" \
   test "$(sort -u "$work/prefixes")" = /tmp/bench-prefix
