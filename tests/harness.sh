@@ -16,15 +16,11 @@
 #                        it ends, before its folder is removed
 # shellcheck shell=sh
 here=$(cd "$(dirname "$0")/../.." && pwd)
-# The check runs again inside; a check that starts Podman, which needs this
-# machine's own user ids, sets isolate_32bit=no first: no user namespace
-# for the 32-bit route then, where root runs it.
-if [ "${TORNQUIL_ISOLATED:-}" != "$(readlink /proc/self/ns/mnt)" ]; then
-  if [ "${isolate_32bit:-}" = no ]; then
-    exec "$here/tests/isolate" sh "$0" "$@"
-  fi
-  exec "$here/tests/isolate" --32bit sh "$0" "$@"
-fi
+# The check runs again inside (a check that starts Podman sets
+# isolate_32bit=no first).
+project=$here
+# shellcheck source=isolated.sh
+. "$here/tests/isolated.sh"
 # The tools' messages are read here, in the C locale's words, whatever the
 # caller's locale (the Windows test presets give a Japanese one).
 LC_ALL=C.UTF-8 LANGUAGE=''
@@ -34,9 +30,6 @@ work=$(mktemp -d /tmp/check.XXXXXX) || exit 1
 # stand-ins are here) binds this folder back into its own /tmp.
 TORNQUIL_WORK=$work
 export TORNQUIL_WORK
-# Debian 13's Wine aborts at start where TMPDIR is set; the check's own
-# files are in $work.
-unset TMPDIR
 # One exit hook: the clean-ups that the check registered (at_exit), newest
 # first (its folder goes with its /tmp); and a check that ended well
 # without finish or skip fails, since what it checked was never counted.

@@ -102,15 +102,15 @@ enable_testing()
 
 set(e2e_dir ${CMAKE_SOURCE_DIR}/tests/e2e)
 if(TORNQUIL_32BIT)
-  # Natively where the kernel runs 32-bit code, else through QEMU; wine32
+  # Natively where the kernel runs 32-bit code, else through QEMU; isolate
   # says which, or why neither works.
-  execute_process(COMMAND ${e2e_dir}/wine32 --how
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate --how
                   RESULT_VARIABLE wine_status OUTPUT_VARIABLE wine_route
                   ERROR_VARIABLE wine_route OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_STRIP_TRAILING_WHITESPACE)
   set(wine ${e2e_dir}/wine32 /usr/lib/wine/wine)
   set(wine64 ${e2e_dir}/wine32 /usr/lib/wine/wine64)
-  set(wine_check ${e2e_dir}/wine32 --how)
+  set(wine_check ${CMAKE_SOURCE_DIR}/tests/isolate --how)
   set(e2e_layout win32)
 else()
   execute_process(COMMAND /usr/lib/wine/wine64 --version

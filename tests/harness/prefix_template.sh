@@ -6,11 +6,13 @@
 # wineboot where no template is named, beside its place and put there
 # whole; the prefix holds no template stamp. "template" makes a template
 # (by wineboot, its service manager not started) only where there is none
-# of that stamp. Outside the namespaces of tests/isolate it starts nothing.
+# of that stamp. Started outside the namespaces of tests/isolate, it runs
+# in namespaces of its own.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/wine-prefix
+checkout tests/e2e/wine-prefix tests/isolate tests/isolate-inside \
+  tests/isolated.sh
 log=$work/log
 fake wineserver <<'EOF2'
 [ "$1" = --version ] && echo "Wine ${WINE_VERSION:-8.0}"
@@ -19,6 +21,7 @@ EOF2
 # Wine: wineboot makes what a prefix holds; every call is logged.
 fake wine <<EOF2
 printf "%s\n" "\$*" >> "$log"
+readlink /proc/self/ns/mnt > "$work/wine-ns"
 if [ "\$1" = wineboot ]; then
   mkdir -p "\$WINEPREFIX/drive_c/windows"
   echo "wineboot: what it said"
@@ -139,16 +142,16 @@ ok "an action it does not know: status $?" test $? -eq 2
 ok "an action it does not know: says so: $(cat "$work/out")" \
   grep -q 'no action watch' "$work/out"
 
-# Outside the namespaces that end its Wine, nothing is started.
+# Outside the namespaces that end its Wine: made in namespaces of its own.
 : > "$log"
 TORNQUIL_ISOLATED=elsewhere WINE_VERSION=8.0 \
   "$work/checkout/tests/e2e/wine-prefix" setup "$work/prefixes/outside" \
   win32 wine > "$work/out" 2>&1
-ok "not isolated: refused, status $?" test $? -eq 1
-ok "not isolated: says why: $(cat "$work/out")" \
-  grep -q 'run it under tests/isolate' "$work/out"
-ok "not isolated: nothing made, no Wine started" \
-  test ! -s "$log" -a ! -e "$work/prefixes/outside"
+ok "not isolated: made, status $?: $(cat "$work/out")" test $? -eq 0
+ok "not isolated: its Wine in namespaces of its own" \
+  sh -c '[ -s "$1" ] && [ "$(cat "$1")" != "$(readlink /proc/self/ns/mnt)" ]' \
+  - "$work/wine-ns"
+ok "not isolated: the prefix made" test -d "$work/prefixes/outside/drive_c"
 
 # The template action: made where stale, its services trimmed; kept where
 # current.

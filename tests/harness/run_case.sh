@@ -5,12 +5,13 @@
 # variables, and one no system has yet, do not reach it), in the locale
 # its needs call for; it passes only when the program ended with 0 and
 # said "CASE: passed", and otherwise has the program's status; a prefix
-# that cannot be made fails the case; outside the namespaces of
-# tests/isolate it refuses to start anything.
+# that cannot be made fails the case; started outside the namespaces of
+# tests/isolate, it runs in namespaces of its own.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/run-case tests/e2e/wine-run tests/isolate
+checkout tests/e2e/run-case tests/e2e/wine-run tests/isolate tests/isolate-inside \
+  tests/isolated.sh
 log=$work/log
 cat > "$work/checkout/tests/e2e/wine-prefix" <<EOF2
 #!/bin/sh
@@ -117,15 +118,15 @@ ok "wine-run ended by TERM: status $?, not 0" test $? -ne 0
 ok "wine-run ended by TERM: its file removed: $(ls -A /tmp)" \
   test "$(ls -A /tmp)" = "$tmp_before"
 
-# Outside the namespaces that take its Wine down, nothing is started.
-: > "$log"
-rm -f "$work/args"
+# Outside the namespaces that take its Wine down: run in namespaces of
+# its own.
+rm -f "$work/isolated"
+echo 0 > "$work/status"
 TORNQUIL_ISOLATED=elsewhere "$work/checkout/tests/e2e/run-case" win64 \
   nothing /e2e.exe found_per_user "$work/bin/wine" > "$work/said" 2>&1
 got=$?
-ok "not isolated: failed, not $got" test "$got" -eq 1
-ok "not isolated: says why: $(cat "$work/said")" \
-  grep -q 'runs under tests/isolate alone' "$work/said"
-ok "not isolated: no prefix made, no Wine started" \
-  test ! -s "$log" -a ! -e "$work/args"
+ok "not isolated: passed, status $got: $(cat "$work/said")" test "$got" -eq 0
+ok "not isolated: Wine in namespaces of its own: $(cat "$work/isolated")" \
+  sh -c '[ -s "$1" ] && [ "$(cat "$1")" != elsewhere ] &&
+         [ "$(cat "$1")" != "$(readlink /proc/self/ns/mnt)" ]' - "$work/isolated"
 finish

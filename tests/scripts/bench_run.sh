@@ -7,7 +7,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout bench/run bench/reader-path.cmd tests/isolate
+checkout bench/run bench/reader-path.cmd tests/isolate tests/isolate-inside \
+  tests/isolated.sh
 cd "$work/checkout" || exit 1
 log=$work/log
 : > "$log"
@@ -89,7 +90,7 @@ status=$?
 ok "ended by TERM: exit status $status, not 0" test "$status" -ne 0
 # This check's own PID namespace holds the run's.
 ok "ended by TERM: the timer ended too" sh -c '! pgrep -f "[s]leep 601"'
-if "$here/tests/e2e/wine32" --how | grep -q natively; then
+if "$here/tests/isolate" --how | grep -q natively; then
   layout="win32 /usr/lib/wine/wine"
 else
   layout="win64 /usr/lib/wine/wine64"

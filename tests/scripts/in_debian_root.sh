@@ -17,6 +17,7 @@
 # Podman cannot start a container at all (tried first), this skips.
 set -u
 # Podman maps this machine's own ids: no user namespace around it.
+# shellcheck disable=SC2034 # read by tests/isolated.sh
 isolate_32bit=no
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"

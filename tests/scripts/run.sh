@@ -10,7 +10,7 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout scripts/run tests/isolate
+checkout scripts/run tests/isolate tests/isolate-inside tests/isolated.sh
 # As a user starts it: isolated by itself, not by this check; on a machine
 # whose kernel hands 32-bit code to QEMU, which only namespaces made for
 # 32-bit code (tests/isolate --32bit) can reach.
@@ -29,7 +29,6 @@ fake wineserver < /dev/null
 # as Wine's loader does there.
 cat > tests/e2e/wine32 <<'EOF2'
 #!/bin/sh
-[ "$1" = --how ] && { echo "32-bit code runs through QEMU"; exit 0; }
 if [ -z "${TORNQUIL_32BIT:-}" ]; then
   echo "exec: /usr/lib/wine/wine: Exec format error" >&2
   exit 126
@@ -113,11 +112,13 @@ ok "ended by TERM: no temporary file left" test -z "$(ls -A "$work/tmp")"
 # Where the kernel runs no 32-bit code and QEMU cannot either: the 64-bit
 # build, in a 64-bit prefix that wine64 can run (the stand-in prefix maker
 # records what it was asked for, and ends the run there).
-cat > tests/e2e/wine32 <<'EOF2'
+mv tests/isolate tests/isolate.real
+cat > tests/isolate <<EOF2
 #!/bin/sh
-echo "no 32-bit route here"
-exit 1
+[ "\$1" != --how ] || { echo "no 32-bit route here"; exit 1; }
+exec "$work/checkout/tests/isolate.real" "\$@"
 EOF2
+chmod +x tests/isolate
 cat > tests/e2e/wine-prefix <<EOF2
 #!/bin/sh
 echo "\$*" >> "$work/prefix-made"
@@ -127,7 +128,7 @@ chmod +x tests/e2e/wine-prefix
 TORNQUIL_SKIP_INSTALL=1 TMPDIR=$work/tmp scripts/run > "$work/out" 2>&1
 ok "no 32-bit route: the 64-bit build runs in a 64-bit prefix" \
   contains "$work/prefix-made" \
-  "setup $work/checkout/build/run-prefix-win64 win64 env -u TMPDIR /usr/lib/wine/wine64"
+  "setup $work/checkout/build/run-prefix-win64 win64 /usr/lib/wine/wine64"
 ok "no 32-bit route: says so" grep -q "running the 64-bit build" "$work/out"
 
 finish
