@@ -65,6 +65,9 @@ add_test(NAME harness.run_case
 # When a test run's prefix is a copy of the one that listed the cases.
 add_test(NAME harness.prefix_template
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/prefix_template.sh)
+# The namespaces a test runs in, without Wine.
+add_test(NAME harness.namespaces
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/namespaces)
 # Wine's 32-bit loader where the kernel runs no 32-bit code.
 add_test(NAME harness.wine32
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/wine32.sh)
@@ -88,6 +91,7 @@ foreach(script install_deps in_debian in_debian_root run test release copy_sourc
 endforeach()
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template harness.wine32
+  harness.namespaces
   bench.timer
   lint.shellcheck lint.line_ends lint.registered scripts.install_deps
   scripts.in_debian

@@ -12,8 +12,16 @@
 #   finish               the closing line "N passed, N failed"; fails when
 #                        a check failed or none ran. A check that ends
 #                        well without finish or skip fails too
+#   machine_uid          the user id the check runs as on this machine: in a
+#                        user namespace of isolate's, root is the caller
 #   at_exit COMMAND      COMMAND (shell text) when the check ends, however
 #                        it ends, before its folder is removed
+#   end_run SIGNAL PID WHAT [SECONDS]
+#                        sends SIGNAL to PID, a run the check started in the
+#                        background, and waits for it: it ended within
+#                        SECONDS (5) with a failure, its status in
+#                        $run_status; it left no process (tests/left.sh)
+#                        and nothing in /tmp that $tmp_before did not list
 # shellcheck shell=sh
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # The check runs again inside (a check that starts Podman sets
@@ -21,6 +29,8 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 project=$here
 # shellcheck source=isolated.sh
 . "$here/tests/isolated.sh"
+# shellcheck source=left.sh
+. "$here/tests/left.sh"
 # The tools' messages are read here, in the C locale's words, whatever the
 # caller's locale (the Windows test presets give a Japanese one).
 LC_ALL=C.UTF-8 LANGUAGE=''
@@ -96,6 +106,24 @@ finish() {
   fi
   [ "$failed" -eq 0 ]
   exit
+}
+
+machine_uid() {
+  awk -v id="$(id -u)" '$1 <= id && id < $1 + $3 { print $2 + id - $1 }' \
+    /proc/self/uid_map
+}
+
+end_run() {
+  kill "-$1" "$2"
+  began=$(date +%s)
+  run_status=0
+  wait "$2" || run_status=$?
+  ok "$3: ended by $1, status $run_status" test "$run_status" -ne 0
+  ok "$3: at once" test $(($(date +%s) - began)) -le "${4:-5}"
+  running=$(left_gone)
+  ok "$3: no process of it left:$running" test -z "$running"
+  ok "$3: nothing new in /tmp: $(ls -A /tmp | tr '\n' ' ')" \
+    test "$(ls -A /tmp)" = "${tmp_before:?the check lists /tmp first}"
 }
 
 # need_archive: $archive, the address that sample apt sources name, this

@@ -21,10 +21,10 @@ set -u
 isolate_32bit=no
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
+[ "$(machine_uid)" -eq 0 ] || skip_allowed "making a root needs root"
 # shellcheck source=in_debian_checkout.sh
 . "$(dirname "$0")/in_debian_checkout.sh"
 
-[ "$(/usr/bin/id -u)" -eq 0 ] || skip_allowed "making a root needs root"
 for tool in podman runc slirp4netns; do
   command -v "$tool" > /dev/null || skip "no $tool"
 done

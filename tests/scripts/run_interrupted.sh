@@ -9,7 +9,7 @@
 #   it ends at once with a failure, leaves no Wine program or wineserver
 #   and nothing in /tmp, and keeps the prefix.
 # This check runs in a PID namespace of its own: every process it lists is
-# of this check.
+# of this check, whatever its name.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
@@ -24,29 +24,6 @@ fake cmake < /dev/null  # built already
 prefix=$work/checkout/build/run-prefix-win32
 tmp_before=$(ls -A /tmp)
 
-# Wine's programs that still run, as " PID:NAME".
-programs() {
-  pgrep -f '/usr/lib/wine/|wineserver|\.exe' | while read -r pid; do
-    printf ' %s:%s' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)"
-  done
-}
-# end_run WHEN: sends TERM to scripts/run ($pid); it ends at once with a
-# failure, and leaves no Wine program (given five seconds to go) and
-# nothing in /tmp.
-end_run() {
-  kill -TERM "$pid"
-  began=$(date +%s)
-  wait "$pid"
-  status=$?
-  ok "ended by TERM $1: status $status, not 0" test "$status" -ne 0
-  ok "ended by TERM $1: at once" test $(($(date +%s) - began)) -lt 30
-  # The kernel ends the processes of its namespaces as it ends.
-  for _ in $(seq 50); do [ -n "$(programs)" ] || break; sleep 0.1; done
-  running=$(programs)
-  ok "$1: no Wine program still runs:$running" test -z "$running"
-  ok "$1: nothing left in /tmp: $(ls -A /tmp | tr '\n' ' ')" \
-    test "$(ls -A /tmp)" = "$tmp_before"
-}
 
 # As a user starts it: isolated by itself, not by this check; its prefix
 # made by wineboot, over no template, even where the tests have one.
@@ -56,7 +33,7 @@ pid=$!
 # Once Wine is at work in the new prefix.
 for _ in $(seq 600); do [ -e "$prefix.new/drive_c" ] && break; sleep 0.1; done
 ok "the prefix is under way" test -e "$prefix.new/drive_c"
-end_run "while it made its prefix"
+end_run TERM "$pid" "while it made its prefix" 30
 ok "no half-made prefix in the prefix's place" test ! -e "$prefix"
 [ "$failed" -eq 0 ] || cat "$work/out"
 
@@ -70,11 +47,11 @@ printf 'sleep 600000\nexit 0\n' > build/win32/standin.txt
 env -u TORNQUIL_ISOLATED TORNQUIL_SKIP_INSTALL=1 scripts/run > "$work/out" 2>&1 &
 pid=$!
 for _ in $(seq 1200); do
-  programs | grep -q ':tornquil.exe' && break
+  left | grep -q ':tornquil.exe' && break
   sleep 0.1
 done
-ok "the program is under way:$(programs)" eval 'programs | grep -q ":tornquil.exe"'
-end_run "while the program ran"
+ok "the program is under way:$(left)" eval 'left | grep -q ":tornquil.exe"'
+end_run TERM "$pid" "while the program ran" 30
 ok "the prefix, made whole, kept" test -f "$prefix/system.reg"
 [ "$failed" -eq 0 ] || cat "$work/out"
 finish
