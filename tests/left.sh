@@ -14,7 +14,7 @@ left() {
   for dir in /proc/[0-9]*; do
     pid=${dir#/proc/}
     case $pid in 1 | "$$" | "$self") continue ;; esac
-    read -r name < "$dir/comm" 2> /dev/null || continue
+    read -r name 2> /dev/null < "$dir/comm" || continue
     printf ' %s:%s' "$pid" "$name"
   done
 }

@@ -11,8 +11,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/wine-prefix tests/isolate tests/isolate-inside \
-  tests/isolated.sh
+checkout tests/e2e/wine-prefix tests/isolate tests/isolate-start \
+  tests/isolate-inside tests/isolated.sh
 log=$work/log
 fake wineserver <<'EOF2'
 [ "$1" = --version ] && echo "Wine ${WINE_VERSION:-8.0}"

@@ -10,8 +10,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout tests/e2e/run-case tests/e2e/wine-run tests/isolate tests/isolate-inside \
-  tests/isolated.sh
+checkout tests/e2e/run-case tests/e2e/wine-run tests/isolate tests/isolate-start \
+  tests/isolate-inside tests/isolated.sh
 log=$work/log
 cat > "$work/checkout/tests/e2e/wine-prefix" <<EOF2
 #!/bin/sh

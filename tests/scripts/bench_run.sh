@@ -7,8 +7,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout bench/run bench/reader-path.cmd tests/isolate tests/isolate-inside \
-  tests/isolated.sh
+checkout bench/run bench/reader-path.cmd tests/isolate tests/isolate-start \
+  tests/isolate-inside tests/isolated.sh
 cd "$work/checkout" || exit 1
 log=$work/log
 : > "$log"

@@ -10,7 +10,8 @@
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
-checkout scripts/run tests/isolate tests/isolate-inside tests/isolated.sh
+checkout scripts/run tests/isolate tests/isolate-start tests/isolate-inside \
+  tests/isolated.sh
 # As a user starts it: isolated by itself, not by this check; on a machine
 # whose kernel hands 32-bit code to QEMU, which only namespaces made for
 # 32-bit code (tests/isolate --32bit) can reach.

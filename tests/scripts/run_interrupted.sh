@@ -14,8 +14,8 @@ set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 build=$1
-checkout scripts/run tests/isolate tests/isolate-inside tests/isolated.sh \
-  tests/e2e/wine32 tests/e2e/wine-prefix \
+checkout scripts/run tests/isolate tests/isolate-start tests/isolate-inside \
+  tests/isolated.sh tests/e2e/wine32 tests/e2e/wine-prefix \
   tests/e2e/wine-run
 cd "$work/checkout" || exit 1
 mkdir -p build
