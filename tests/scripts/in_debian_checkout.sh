@@ -6,7 +6,8 @@
 # password), apt-get and debian-archive; their calls in $log.
 # shellcheck shell=sh disable=SC2154 # work, archive: from tests/harness.sh
 need_archive
-checkout scripts/in-debian scripts/contain scripts/copy-sources
+checkout scripts/in-debian scripts/contain scripts/fixed-layout-profile \
+  scripts/copy-sources
 mkdir "$work/x"
 mv "$work/checkout" "$work/x/checkout"
 checkout=$work/x/checkout

@@ -128,6 +128,7 @@ ok "from here, the probe reaches the abstract socket" \
 cat > "$checkout/scripts/probe" <<EOF2
 #!/bin/sh
 reach $port $name 127.0.0.1 10.0.2.2 | sed "s/^/\$1: /"
+reach personality 0040000 0400000 | sed "s/^/\$1: /"
 interfaces=
 while read -r interface rest; do
   case \$interface in *:) interfaces="\$interfaces \${interface%:}" ;; esac
@@ -192,6 +193,15 @@ ok "command: the machine's added certificate authorities" \
 ok "inside a root: root is another id on this machine" \
   grep -Eq '^uid_map: 0 +[1-9][0-9]* +[0-9]+$' "$work/out"
 ok "inside a root: a seccomp filter" grep -Eq '^Seccomp:[[:space:]]+2$' "$work/out"
+# The filter lets a process ask for the fixed layout (ADDR_NO_RANDOMIZE,
+# setarch -R), which Podman's default refuses; and no more: READ_IMPLIES_EXEC
+# is refused still.
+for where in install command; do
+  ok "$where: the fixed layout allowed" \
+    contains "$work/out" "$where: personality 0040000: allowed"
+  ok "$where: another personality refused" \
+    grep -q "^$where: personality 0400000: refused" "$work/out"
+done
 # As Debian 13 mounts it: /tmp a tmpfs of its own, from which programs run.
 ok "inside a root: /tmp a tmpfs that programs may run from: $(grep '^mount: [^ ]* /tmp ' "$work/out")" \
   sh -c 'grep "^mount: [^ ]* /tmp tmpfs " "$1" | grep -qv noexec' - "$work/out"

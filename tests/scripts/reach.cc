@@ -1,7 +1,9 @@
 // reach listen NAME: listens on a TCP port of 127.0.0.1 and on the
 // abstract Unix socket NAME, prints the port, and accepts until killed.
 // reach PORT NAME ADDRESS...: tries each ADDRESS at PORT, then NAME, and
-// prints for each "reached" or why not. Static, so that it runs in a root
+// prints for each "reached" or why not.
+// reach personality VALUE...: asks for each personality (hexadecimal) in
+// turn, and prints for each "allowed" or why not. Static, so that it runs in a root
 // that has no C library of its own.
 #include <arpa/inet.h>
 #include <stddef.h>
@@ -11,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/personality.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -65,10 +68,26 @@ static void Say(const char *what, int s, const struct sockaddr *a,
   if (s >= 0) close(s);
 }
 
+static int Personalities(int count, char **values) {
+  int before = personality(0xffffffff);
+  for (int i = 0; i < count; i++) {
+    unsigned long value = strtoul(values[i], NULL, 16);
+    if (personality(value) == -1)
+      printf("personality %s: refused (%s)\n", values[i], strerror(errno));
+    else
+      printf("personality %s: allowed\n", values[i]);
+    personality(before);
+  }
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "listen") == 0) return Listen(argv[2]);
+  if (argc >= 3 && strcmp(argv[1], "personality") == 0)
+    return Personalities(argc - 2, argv + 2);
   if (argc < 3) {
-    fprintf(stderr, "usage: reach listen NAME | reach PORT NAME ADDRESS...\n");
+    fprintf(stderr, "usage: reach listen NAME | reach PORT NAME ADDRESS... |"
+                    " reach personality VALUE...\n");
     return 2;
   }
   for (int i = 3; i < argc; i++) {
