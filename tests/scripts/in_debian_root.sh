@@ -167,6 +167,8 @@ echo "tornquil test authority" > "$work/cas/tornquil-test.crt"
     while read -r line; do echo "$line"; done < /proc/self/status
     while read -r line; do echo "mount: $line"; done < /proc/self/mounts
     while read -r line; do echo "uid_map: $line"; done < /proc/self/uid_map
+    read -r line 2> /dev/null < /proc/self/attr/apparmor/current &&
+      echo "apparmor: $line"
     export -p
     for fd in /proc/self/fd/*; do echo "descriptor ${fd##*/}"; done
     while read -r line; do echo "authority: $line"; done \
@@ -192,6 +194,10 @@ ok "command: the machine's added certificate authorities" \
   contains "$work/out" "authority: tornquil test authority"
 ok "inside a root: root is another id on this machine" \
   grep -Eq '^uid_map: 0 +[1-9][0-9]* +[0-9]+$' "$work/out"
+# Podman's AppArmor profile denies mount, which the tests' namespaces need
+# (where the kernel runs AppArmor; elsewhere there is no line).
+ok "inside a root: no AppArmor profile: $(grep '^apparmor:' "$work/out")" \
+  sh -c '! grep "^apparmor:" "$1" | grep -qvx "apparmor: unconfined"' - "$work/out"
 ok "inside a root: a seccomp filter" grep -Eq '^Seccomp:[[:space:]]+2$' "$work/out"
 # The filter lets a process ask for the fixed layout (ADDR_NO_RANDOMIZE,
 # setarch -R), which Podman's default refuses; and no more: READ_IMPLIES_EXEC
