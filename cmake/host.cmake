@@ -77,6 +77,8 @@ add_test(NAME bench.timer COMMAND sh ${CMAKE_SOURCE_DIR}/tests/bench/timer)
 add_test(NAME shell.self_test COMMAND sh ${CMAKE_SOURCE_DIR}/tests/shell/self_test)
 # Every shell script of the project through ShellCheck.
 add_test(NAME lint.shellcheck COMMAND ${CMAKE_SOURCE_DIR}/tests/lint/shellcheck)
+# Every Python program through pyflakes.
+add_test(NAME lint.python COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/python)
 # Every shell check is registered, here or in the Windows builds.
 add_test(NAME lint.registered
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/registered ${CMAKE_BINARY_DIR})
@@ -93,7 +95,7 @@ set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template harness.wine32
   harness.namespaces
   bench.timer
-  lint.shellcheck lint.line_ends lint.registered scripts.install_deps
+  lint.shellcheck lint.line_ends lint.registered lint.python scripts.install_deps
   scripts.in_debian
   scripts.in_debian_root scripts.run scripts.test scripts.release
   scripts.bench_run scripts.build_on_windows scripts.release_road
