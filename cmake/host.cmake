@@ -86,18 +86,25 @@ add_test(NAME lint.registered
 add_test(NAME lint.line_ends COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lint/line_ends)
 # The README's scripts, each in a folder of its own, against stand-ins for
 # whatever would change the machine.
-foreach(script install_deps in_debian in_debian_root run test release copy_sources
-               bench_run build_on_windows release_road)
+foreach(script install_deps run test release bench_run build_on_windows)
   add_test(NAME scripts.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scripts/${script}.sh)
 endforeach()
+# The contributors' containers: another Debian release's root, and what
+# goes into it.
+foreach(script in_debian in_debian_root copy_sources)
+  add_test(NAME containers.${script}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/containers/${script}.sh)
+endforeach()
+# The release road's steps on the hosted runners.
+add_test(NAME release.road COMMAND sh ${CMAKE_SOURCE_DIR}/tests/release/road.sh)
 set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   readme.examples harness.run_case harness.prefix_template harness.wine32
   harness.namespaces
   bench.timer
   lint.shellcheck lint.line_ends lint.registered lint.python scripts.install_deps
-  scripts.in_debian
-  scripts.in_debian_root scripts.run scripts.test scripts.release
-  scripts.bench_run scripts.build_on_windows scripts.release_road
-  scripts.copy_sources
+  containers.in_debian
+  containers.in_debian_root scripts.run scripts.test scripts.release
+  scripts.bench_run scripts.build_on_windows release.road
+  containers.copy_sources
   PROPERTIES SKIP_RETURN_CODE 77)

@@ -156,9 +156,9 @@ checkout() {
 # contains FILE TEXT: FILE holds a line that is exactly TEXT.
 contains() { grep -qxF -- "$2" "$1"; }
 
-# copy_sources SOURCE DEST: the project's files, as scripts/copy-sources
+# copy_sources SOURCE DEST: the project's files, as containers/copy-sources
 # copies them.
-copy_sources() { "$here/scripts/copy-sources" "$@"; }
+copy_sources() { "$here/containers/copy-sources" "$@"; }
 
 # own_prefix [--cases] LAYOUT WINE...: a fresh Wine prefix of LAYOUT for
 # this check, $prefix (in its folder, over the template where

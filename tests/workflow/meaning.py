@@ -20,15 +20,15 @@ handed = set()
 for name in builders:
     steps = jobs[name]["steps"]
     hand = [runs(s).split() for s in steps
-            if runs(s).strip().startswith("scripts/release-hand-on ")]
+            if runs(s).strip().startswith("release/hand-on ")]
     folder = hand[0][-1] if hand and len(hand[0]) == 3 else None
-    check(folder is not None, "%s hands on with scripts/release-hand-on BUILD OUT: %s"
+    check(folder is not None, "%s hands on with release/hand-on BUILD OUT: %s"
           % (name, hand))
     for s in steps:
         if uses(s).startswith("actions/upload-artifact@"):
             handed.add(s["with"]["name"])
             check(str(s["with"].get("path", "")).strip() == folder,
-                  "%s hands on what release-hand-on gathered (%s), no other: %s"
+                  "%s hands on what release/hand-on gathered (%s), no other: %s"
                   % (name, folder, s["with"].get("path")))
 check(bool(handed), "the release build is handed on: %s" % sorted(handed))
 takers = []
@@ -56,19 +56,19 @@ for name, job in jobs.items():
     if kept:
         results[name] = kept[0]["with"].get("name")
     summary = [s for s in after
-               if runs(s).split()[:3] == ["sh", "scripts/cases-summary", out]]
+               if runs(s).split()[:3] == ["sh", "release/cases-summary", out]]
     check(bool(summary) and all(str(s.get("if", "")).strip() == "always()"
                                 and s.get("shell") == "bash"
                                 and "$GITHUB_STEP_SUMMARY" in runs(s)
                                 for s in summary),
-          "%s: scripts/cases-summary %s in bash, with if: always(), into the "
+          "%s: release/cases-summary %s in bash, with if: always(), into the "
           "job's summary" % (name, out))
     for i, s in enumerate(steps[:first]):
         text = runs(s).strip()
         allowed = (not text and (uses(s).startswith("actions/")
                                  or uses(s).startswith("msys2/setup-msys2@"))) \
             or text == "scripts/build-on-windows" \
-            or text.startswith("sh scripts/check-handed ")
+            or text.startswith("sh release/check-handed ")
         check(allowed, "%s: step %d before the cases decides nothing but the "
               "build: %s" % (name, i + 1, text or uses(s)))
     check(not any("fsutil" in runs(s) for s in steps),
@@ -82,10 +82,10 @@ for name, job in jobs.items():
         takers.append(name)
         downloaded[name] = took[0].get("name")
         build = str(took[0].get("path", "")).strip()
-        check(any(runs(s).split() == ["sh", "scripts/check-handed", build]
+        check(any(runs(s).split() == ["sh", "release/check-handed", build]
                   and s.get("shell") == "bash" for s in steps[:first]) and
               words[-2] == build,
-              "%s: what arrived in %s checked with scripts/check-handed, in "
+              "%s: what arrived in %s checked with release/check-handed, in "
               "bash, and the cases run on it" % (name, build))
     else:
         built = [s for s in steps[:first] if runs(s).strip() == "scripts/build-on-windows"]
@@ -127,13 +127,13 @@ check(pushed(on, "branches", "main"), "a push to main starts the "
       "workflow: %s" % on)
 
 # What the jobs install, against what their scripts need beyond a Debian
-# image: scripts/release the build's tools, release-hand-on unzip (it
+# image: scripts/release the build's tools, release/hand-on unzip (it
 # compares the program with the zip's copy). Checked where a job runs
 # the script in a Debian container.
 needs_packages = {
     "scripts/release": {"cmake", "ninja-build", "g++-mingw-w64-i686-win32",
                         "binutils-mingw-w64-i686"},
-    "scripts/release-hand-on": {"unzip"},
+    "release/hand-on": {"unzip"},
 }
 for name, job in jobs.items():
     if not str(job.get("container", "")).startswith("debian:"):
@@ -182,7 +182,7 @@ check(flow.get("permissions") == {"contents": "read"},
       "the workflow's own permissions: contents read alone, not %s"
       % flow.get("permissions"))
 publishers = [name for name, job in jobs.items()
-              if any("scripts/release-publish" in runs(s)
+              if any("release/publish" in runs(s)
                      for s in job.get("steps", []))]
 check(len(publishers) == 1, "one job publishes: %s" % publishers)
 for name in publishers:
@@ -207,11 +207,11 @@ for name in publishers:
           "else: %s" % (name, got))
     def at(words):
         return [i for i, s in enumerate(steps) if runs(s).split() == words]
-    check_at = at(["scripts/check-handed", str(build)])
-    tag_at = at(["scripts/release-tag", str(build)])
+    check_at = at(["release/check-handed", str(build)])
+    tag_at = at(["release/tag", str(build)])
     attest = [i for i, s in enumerate(steps)
               if uses(s).startswith("actions/attest-build-provenance@")]
-    publish = at(["scripts/release-publish", str(build), str(result)])
+    publish = at(["release/publish", str(build), str(result)])
     check(all([check_at, tag_at, attest, publish]) and
           check_at[0] < tag_at[0] < attest[0] < publish[0],
           "%s: the build checked, then the tag, then attested, then published "

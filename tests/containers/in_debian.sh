@@ -1,5 +1,5 @@
 #!/bin/sh
-# scripts/in-debian in a checkout of the test's own: a name that is not a
+# containers/in-debian in a checkout of the test's own: a name that is not a
 # codename removes nothing and installs nothing; a debootstrap that fails
 # part way leaves no half-made root and says why. (in_debian_root.sh runs
 # it for real.)
@@ -12,7 +12,7 @@ set -u
 # Before debootstrap is there: nothing is installed for a wrong name.
 for name in ../../.. '' testrel/.. TESTREL nosuch '-rf'; do
   [ "$name" = nosuch ] && fake debootstrap < /dev/null
-  "$checkout/scripts/in-debian" "$name" sh -c 'exit 0' > "$work/out" 2>&1
+  "$checkout/containers/in-debian" "$name" sh -c 'exit 0' > "$work/out" 2>&1
   status=$?
   ok "'$name': exit status $status, expected 2" test "$status" -eq 2
   ok "'$name': the checkout is still there" test -e "$checkout/marker"
@@ -25,7 +25,7 @@ for who in 0 1000; do
 echo $who
 EOF2
   if [ "$who" = 0 ]; then set --; else set -- testrel true; fi
-  "$checkout/scripts/in-debian" "$@" > "$work/out" 2>&1
+  "$checkout/containers/in-debian" "$@" > "$work/out" 2>&1
   status=$?
   ok "id $who, $# arguments: exit status $status, expected 2" test "$status" -eq 2
   ok "id $who, $# arguments: its usage" grep -q '^usage (as root): ' "$work/out"
@@ -42,7 +42,7 @@ echo "E: Couldn't download packages: half of them"
 exit 1
 EOF2
 fake chown < /dev/null  # the roots' owner, which only root may set
-"$checkout/scripts/in-debian" testrel sh -c 'exit 0' > "$work/out" 2>&1
+"$checkout/containers/in-debian" testrel sh -c 'exit 0' > "$work/out" 2>&1
 status=$?
 ok "debootstrap failed: exit status $status, not 1" test "$status" -eq 1
 ok "debootstrap failed: its reason shown: $(cat "$work/out")" \

@@ -1,5 +1,5 @@
 #!/bin/sh
-# scripts/in-debian in a checkout of the test's own, owned by a normal
+# containers/in-debian in a checkout of the test's own, owned by a normal
 # user, with a stand-in debootstrap that makes a tiny root (a shell and a
 # few tools from this machine, and a static probe), run for real with
 # Podman (as root). In the install step and in the command: root inside is
@@ -34,24 +34,24 @@ done
   skip_allowed "inside a container, which cannot hold another"
 # The caller's choice of skipping the install step is not this test's.
 unset TORNQUIL_SKIP_INSTALL
-g++ -static -O2 -o "$work/reach" "$here/tests/scripts/reach.cc" \
+g++ -static -O2 -o "$work/reach" "$here/tests/containers/reach.cc" \
   2> "$work/reach.err" || skip "cannot build a static program: $(cat "$work/reach.err")"
 # Whether Podman can start a container here at all (some sandboxes and
 # kernels refuse it what it needs): one that does nothing, in a root of
 # one static program, started as in-debian starts each of its own
-# (scripts/contain), with state of this test's own.
+# (containers/contain), with state of this test's own.
 mkdir -p "$work/trial/root/proc" "$work/trial/root/dev" "$work/trial/root/tmp" \
   "$work/trial/root/etc"
 printf 'int main() { return 0; }\n' > "$work/trial/nothing.cc"
 g++ -static -o "$work/trial/root/nothing" "$work/trial/nothing.cc" 2> /dev/null
 # Owned, as in-debian's roots are, by the ids that root inside maps to.
-base=$("$checkout/scripts/contain" --id-base)
+base=$("$checkout/containers/contain" --id-base)
 # An id above any that useradd hands out (SUB_UID_MAX: 600100000).
 ok "the containers' ids start above any user's: '$base'" \
   sh -c '[ "$1" -gt 600100000 ]' - "$base"
 chown -R "$base:$base" "$work/trial/root"
 chmod 711 "$work" "$work/trial"
-if ! "$checkout/scripts/contain" "$work/trial/store" "tornquil-trial-$$" none \
+if ! "$checkout/containers/contain" "$work/trial/store" "tornquil-trial-$$" none \
        --rootfs "$work/trial/root" /nothing > "$work/trial/said" 2>&1; then
   # Podman alone, with no more of contain's options than the limits that
   # root here may not raise: where that starts the container, the fault is
@@ -163,7 +163,7 @@ echo "tornquil test authority" > "$work/cas/tornquil-test.crt"
       mkdir /usr/local/share/ca-certificates &&
       mount --bind "$2" /usr/local/share/ca-certificates &&
       exec 12> "$1" && shift 2 && exec "$@"' \
-    - "$work/twelve" "$work/cas" "$checkout/scripts/in-debian" testrel sh -c '
+    - "$work/twelve" "$work/cas" "$checkout/containers/in-debian" testrel sh -c '
     while read -r line; do echo "$line"; done < /proc/self/status
     while read -r line; do echo "mount: $line"; done < /proc/self/mounts
     while read -r line; do echo "uid_map: $line"; done < /proc/self/uid_map
@@ -248,7 +248,7 @@ ok "other users cannot reach into the root" \
 # --user: installing as root, then the user's tools as builder, then the
 # command as builder, with builder's groups alone, none of the caller's.
 # The caller holds supplementary groups 0 and 4, as a root login may.
-setpriv --groups=0,4 -- "$checkout/scripts/in-debian" --user testrel \
+setpriv --groups=0,4 -- "$checkout/containers/in-debian" --user testrel \
   sh -c 'id -u; id -G' \
   > "$work/out" 2>&1
 status=$?
@@ -268,7 +268,7 @@ ok "--user: builder's groups alone: $(tail -n 1 "$work/out")" \
 # The command and Podman's processes are told from any other run's by a
 # length of sleep and a roots folder of this run's own.
 nap=3$$
-"$checkout/scripts/in-debian" testrel sleep "$nap" > "$work/out" 2>&1 &
+"$checkout/containers/in-debian" testrel sleep "$nap" > "$work/out" 2>&1 &
 runner=$!
 for _ in $(seq 150); do
   pgrep -fx "sleep $nap" > /dev/null && break
@@ -293,7 +293,7 @@ mkdir -m 1777 "$shared"
 : > "$shared/somebody's"
 chown 4242:4242 "$shared/somebody's"
 before=$(stat -c '%a %u %g' "$shared")
-TORNQUIL_ROOTS=$shared "$checkout/scripts/in-debian" testrel true \
+TORNQUIL_ROOTS=$shared "$checkout/containers/in-debian" testrel true \
   > "$work/out" 2>&1
 status=$?
 ok "a roots folder of somebody's: refused, status $status" test "$status" -eq 2

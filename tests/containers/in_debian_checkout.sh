@@ -1,4 +1,4 @@
-# What the tests of scripts/in-debian share, sourced after the harness: a
+# What the tests of containers/in-debian share, sourced after the harness: a
 # checkout of the script one folder deeper than the test's own, with a
 # marker file, and its roots beside it (so that a name that climbs out of
 # the roots' folder stays inside the test's); debootstrap's scripts for a
@@ -6,13 +6,14 @@
 # password), apt-get and debian-archive; their calls in $log.
 # shellcheck shell=sh disable=SC2154 # work, archive: from tests/harness.sh
 need_archive
-checkout scripts/in-debian scripts/contain scripts/fixed-layout-profile \
-  scripts/copy-sources
+checkout containers/in-debian containers/contain containers/fixed-layout-profile \
+  containers/copy-sources
 mkdir "$work/x"
 mv "$work/checkout" "$work/x/checkout"
 checkout=$work/x/checkout
 export TORNQUIL_ROOTS="$work/x/roots"
 : > "$checkout/marker"
+mkdir -p "$checkout/scripts"
 cat > "$checkout/scripts/debian-archive" <<EOF2
 #!/bin/sh
 echo $archive

@@ -1,5 +1,5 @@
 #!/bin/sh
-# scripts/copy-sources from a git checkout of the test's own: the files git
+# containers/copy-sources from a git checkout of the test's own: the files git
 # lists (tracked, and new ones not ignored), as they stand, names with
 # blanks and line ends kept, a tracked file that was removed left out, the
 # ignored ones and .git left behind, every copy the caller's, also from a
@@ -37,7 +37,7 @@ want="./.gitignore
 copy() {
   rm -rf "$work/dest"
   chown -R "$1" "$src" || return 1
-  "$here/scripts/copy-sources" "$src" "$work/dest" > "$work/out" 2>&1
+  "$here/containers/copy-sources" "$src" "$work/dest" > "$work/out" 2>&1
 }
 for owner in "$(id -u)" 4242; do
   if [ "$owner" = 4242 ] && ! chown 4242 "$src/tracked" 2> /dev/null; then
@@ -56,7 +56,7 @@ done
 chown -R "$(id -u)" "$src"
 # Outside a checkout: all but build/ and .git.
 rm -rf "$src/.git" "$work/dest"
-"$here/scripts/copy-sources" "$src" "$work/dest" > "$work/out" 2>&1
+"$here/containers/copy-sources" "$src" "$work/dest" > "$work/out" 2>&1
 ok "no checkout: exit status $?" test $? -eq 0
 ok "no checkout: nothing said: $(cat "$work/out")" test ! -s "$work/out"
 ok "no checkout: all but build/ and .git: $(listing "$work/dest" | tr '\n' ' ')" \

@@ -2,13 +2,13 @@
 # The scripts that the workflow runs from the release's build to its
 # publishing, on a build of stand-in files and with a stand-in gh that
 # records what it is asked and keeps the files it is given, as a release:
-# - release-hand-on hands on the zip, the programs and scripts the cases
+# - release/hand-on hands on the zip, the programs and scripts the cases
 #   need, the release's sums (the zip and tornquil.exe) and the sums of
 #   all it hands on; it refuses a tornquil.exe that is not the zip's;
 # - check-handed finds any file changed, missing or not handed on;
-# - release-tag and release-publish take tags of "v" and the build's
+# - release/tag and release/publish take tags of "v" and the build's
 #   version alone, before gh is asked anything;
-# - release-publish makes the release with the zip, its sums and the
+# - release/publish makes the release with the zip, its sums and the
 #   cases' results, the notes linking the run, published once its files
 #   are there; a re-run fills a draft left part way and publishes it,
 #   leaves a published release of the same bytes as it is, and fails on
@@ -23,7 +23,7 @@ set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 command -v unzip > /dev/null || skip "no unzip"
-scripts=$here/scripts
+release=$here/release
 build=$work/build
 mkdir "$build"
 cd "$build" || exit 1
@@ -54,14 +54,14 @@ EOF2
 zip tornquil-9.99-win32.zip README.txt LICENSE.txt BUILDINFO.txt
 
 # Handing on.
-"$scripts/release-hand-on" "$build" "$work/handed" > "$work/out" 2>&1
+"$release/hand-on" "$build" "$work/handed" > "$work/out" 2>&1
 status=$?
 ok "hand-on: exit status $status, not 0: $(cat "$work/out")" test "$status" -eq 0
 ok "hand-on: what is handed on: $(ls "$work/handed" | tr '\n' ' ')" \
   test "$(ls "$work/handed" | tr '\n' ' ')" = "clipview.exe e2e.exe \
 handed.sha256 run-cases.cmd runtime_check.exe tornquil-9.99-SHA256SUMS \
 tornquil-9.99-win32.zip tornquil.cmd tornquil.exe tornquil.manifest "
-"$scripts/check-handed" "$work/handed" > "$work/out" 2>&1
+"$release/check-handed" "$work/handed" > "$work/out" 2>&1
 status=$?
 ok "check-handed: what arrived as handed on: $(cat "$work/out")" \
   test "$status" -eq 0
@@ -77,7 +77,7 @@ arrived() {
     missing) rm "$work/arrived/$2" ;;
     extra) : > "$work/arrived/$2" ;;
   esac
-  "$scripts/check-handed" "$work/arrived" > "$work/out" 2>&1
+  "$release/check-handed" "$work/arrived" > "$work/out" 2>&1
   status=$?
   ok "check-handed, $2 $1: exit status $status, not 1" test "$status" -eq 1
   ok "check-handed, $2 $1: names it: $(cat "$work/out")" grep -qF "$2" "$work/out"
@@ -99,7 +99,7 @@ cp -r "$work/handed" "$work/arrived"
 sed -i 's/^[0-9a-f]\{64\}\( [ *]tornquil[.]exe\)$/garbled\1/' \
   "$work/arrived/handed.sha256"
 printf x >> "$work/arrived/tornquil.exe"
-"$scripts/check-handed" "$work/arrived" > "$work/out" 2>&1
+"$release/check-handed" "$work/arrived" > "$work/out" 2>&1
 status=$?
 ok "check-handed, a garbled line: exit status $status, not 1: $(cat "$work/out")" \
   test "$status" -eq 1
@@ -111,7 +111,7 @@ mkdir "$work/nounzip"
 for tool in sh dirname cat sed cp mkdir sha256sum cmp ls wc; do
   ln -s "$(command -v "$tool")" "$work/nounzip/"
 done
-PATH=$work/nounzip "$scripts/release-hand-on" "$build" "$work/handed3" \
+PATH=$work/nounzip "$release/hand-on" "$build" "$work/handed3" \
   > "$work/out" 2>&1
 status=$?
 ok "hand-on without unzip: fails, status $status" test "$status" -eq 1
@@ -121,13 +121,13 @@ ok "hand-on without unzip: says it needs it, hands on nothing: $(cat "$work/out"
 
 # OUT there already: refused, and left as it was.
 before=$(cd "$work/handed" && sha256sum ./*)
-"$scripts/release-hand-on" "$build" "$work/handed" > "$work/out" 2>&1
+"$release/hand-on" "$build" "$work/handed" > "$work/out" 2>&1
 ok "hand-on into an OUT that is there: fails, status $?" test $? -ne 0
 ok "hand-on into an OUT that is there: left as it was" \
   test "$(cd "$work/handed" && sha256sum ./*)" = "$before"
 # OUT named relative to where the step runs, not to BUILD.
 mkdir "$work/step"
-(cd "$work/step" && "$scripts/release-hand-on" "$build" handed) \
+(cd "$work/step" && "$release/hand-on" "$build" handed) \
   > "$work/out" 2>&1
 ok "hand-on into a relative OUT: in the step's folder: $(cat "$work/out")" \
   test -f "$work/step/handed/handed.sha256" -a ! -e "$build/handed"
@@ -135,8 +135,8 @@ ok "hand-on into a relative OUT: in the step's folder: $(cat "$work/out")" \
 # named like a release is no release.
 mkdir -p "$work/tornquil-main/build"
 cp "$build/tornquil-9.99-win32.zip" "$work/tornquil-main/build/"
-ok "the version of a build in a folder named tornquil-main: $("$scripts/release-version" "$work/tornquil-main/build" 2>&1)" \
-  test "$("$scripts/release-version" "$work/tornquil-main/build")" = 9.99
+ok "the version of a build in a folder named tornquil-main: $("$release/version" "$work/tornquil-main/build" 2>&1)" \
+  test "$("$release/version" "$work/tornquil-main/build")" = 9.99
 # Not exactly one zip: no version, and what is there said.
 for zips in none "a folder named like one" two; do
   rm -rf "$work/versions"
@@ -146,33 +146,33 @@ for zips in none "a folder named like one" two; do
          : > "$work/versions/tornquil-2.00-win32.zip" ;;
     a*) mkdir "$work/versions/tornquil-2.00-win32.zip" ;;
   esac
-  "$scripts/release-version" "$work/versions" > "$work/out" 2>&1
+  "$release/version" "$work/versions" > "$work/out" 2>&1
   status=$?
-  ok "release-version, $zips: exit status $status, not 1: $(cat "$work/out")" \
+  ok "release/version, $zips: exit status $status, not 1: $(cat "$work/out")" \
     test "$status" -eq 1
-  ok "release-version, $zips: says so, no version" \
-    grep -qx "release-version: no single tornquil-VERSION-win32.zip: .*" "$work/out"
+  ok "release/version, $zips: says so, no version" \
+    grep -qx "release/version: no single tornquil-VERSION-win32.zip: .*" "$work/out"
 done
 rm -rf "$work/versions"
 mkdir "$work/versions"
 # No zip, and a tag of no version: refused all the same.
-GITHUB_REF_NAME=v "$scripts/release-tag" "$work/versions" > "$work/out" 2>&1
-ok "release-tag with no zip, tag 'v': exit status $?, not 1" test $? -eq 1
+GITHUB_REF_NAME=v "$release/tag" "$work/versions" > "$work/out" 2>&1
+ok "release/tag with no zip, tag 'v': exit status $?, not 1" test $? -eq 1
 # The steps given the wrong number of folders: how to call them.
-for step in "release-hand-on $build" "release-publish $work/handed"; do
+for step in "release/hand-on $build" "release/publish $work/handed"; do
   set -- $step
-  "$scripts/$1" "$2" > "$work/out" 2>&1
+  "$here/$1" "$2" > "$work/out" 2>&1
   status=$?
   ok "$1 with one folder: exit status $status, not 2" test "$status" -eq 2
   ok "$1 with one folder: its usage alone: $(cat "$work/out")" \
-    sh -c '[ "$(wc -l < "$2")" -eq 1 ] && grep -q "^usage: scripts/$1 " "$2"' - "$1" "$work/out"
+    sh -c '[ "$(wc -l < "$2")" -eq 1 ] && grep -q "^usage: $1 " "$2"' - "$1" "$work/out"
 done
 
 printf 'MZ another program' > "$work/other.exe"
 mkdir "$work/build2"
 cp -p "$build"/* "$work/build2/"
 cp "$work/other.exe" "$work/build2/tornquil.exe"
-"$scripts/release-hand-on" "$work/build2" "$work/handed2" > "$work/out" 2>&1
+"$release/hand-on" "$work/build2" "$work/handed2" > "$work/out" 2>&1
 status=$?
 ok "hand-on, tornquil.exe not the zip's: exit status $status, not 1" \
   test "$status" -eq 1
@@ -236,16 +236,16 @@ export GITHUB_REPOSITORY=owner/tornquil GITHUB_SERVER_URL=https://github.invalid
 run=https://github.invalid/owner/tornquil/actions/runs/4242
 assets="8dot3name.log results.txt tornquil-9.99-SHA256SUMS \
 tornquil-9.99-win32.zip windows.txt "
-# publish TAG HANDED: release-publish as the publishing job runs it, with
+# publish TAG HANDED: release/publish as the publishing job runs it, with
 # a fresh record of gh's calls and of the release's files.
 publish() {
   rm -rf "$work/gh.log" "$work/release" "$work/state"
   : > "$work/gh.log"
-  GITHUB_REF_NAME=$1 "$scripts/release-publish" "$2" "$results" \
+  GITHUB_REF_NAME=$1 "$release/publish" "$2" "$results" \
     > "$work/out" 2>&1
   status=$?
 }
-# refused TAG HANDED WHY TEXT: release-publish refuses, saying TEXT, and
+# refused TAG HANDED WHY TEXT: release/publish refuses, saying TEXT, and
 # asks gh nothing.
 refused() {
   publish "$1" "$2"
@@ -264,7 +264,7 @@ ok "a new release: created as a draft with its files, then published: $(cat "$wo
          [ "$(cat "$2")" = published ]' - "$work/gh.log" "$work/state"
 ok "a new release: the notes link the run" grep -qF "$run" "$work/gh.log"
 ok "a new release: says what it published: $(cat "$work/out")" contains "$work/out" \
-  "release-publish: v9.99 published with tornquil-9.99-win32.zip tornquil-9.99-SHA256SUMS results.txt windows.txt 8dot3name.log"
+  "release/publish: v9.99 published with tornquil-9.99-win32.zip tornquil-9.99-SHA256SUMS results.txt windows.txt 8dot3name.log"
 ok "a new release: published under its title and notes" \
   grep -q "^gh release edit v9.99 .* --title tornquil v9.99 --notes " "$work/gh.log"
 ok "a new release: its files: $(ls "$work/release" | tr '\n' ' ')" \
@@ -292,12 +292,12 @@ ok "the README checks with the release's sums" grep -qxF \
   "    sha256sum -c --ignore-missing tornquil-1.00-SHA256SUMS   # on Linux: the zip's sum" \
   "$work/get-it"
 
-# again STATE: release-publish once more, the release left as the last
+# again STATE: release/publish once more, the release left as the last
 # run left it, but for its state.
 again() {
   rm -f "$work/gh.log"
   echo "$1" > "$work/state"
-  GITHUB_REF_NAME=v9.99 "$scripts/release-publish" "$2" "$results" \
+  GITHUB_REF_NAME=v9.99 "$release/publish" "$2" "$results" \
     > "$work/out" 2>&1
   status=$?
 }
@@ -345,12 +345,12 @@ ok "gh fails: exit status $status, a failure" test "$status" -ne 0
 
 for tag in v1.01 9.99 v9.99-rc1 v9.9 ''; do
   refused "$tag" "$work/handed" "tag '$tag'" "is not v9.99, the version built"
-  GITHUB_REF_NAME=$tag "$scripts/release-tag" "$work/handed" > /dev/null 2>&1
+  GITHUB_REF_NAME=$tag "$release/tag" "$work/handed" > /dev/null 2>&1
   status=$?
-  ok "release-tag '$tag': refused" test "$status" -eq 1
+  ok "release/tag '$tag': refused" test "$status" -eq 1
 done
-ok "release-tag v9.99: 9.99" \
-  test "$(GITHUB_REF_NAME=v9.99 "$scripts/release-tag" "$work/handed")" = 9.99
+ok "release/tag v9.99: 9.99" \
+  test "$(GITHUB_REF_NAME=v9.99 "$release/tag" "$work/handed")" = 9.99
 
 # faulty: $work/faulty, a copy of what was handed on, to spoil.
 faulty() {
@@ -400,12 +400,12 @@ for file in results.txt windows.txt 8dot3name.log; do
 done
 
 # The job summary.
-"$scripts/cases-summary" "$work/none" > "$work/summary"
+"$release/cases-summary" "$work/none" > "$work/summary"
 ok "no results: exit status $?, not 0" test $? -eq 0
 ok "no results: said: $(cat "$work/summary")" grep -q '^No results' "$work/summary"
 printf 'a: passed\r\nb: skipped: needs code page 932\r\nc: skipped: needs 936\r\n1 passed, 0 failed, 2 skipped\r\n' \
   > "$results/results.txt"
-"$scripts/cases-summary" "$results" > "$work/summary"
+"$release/cases-summary" "$results" > "$work/summary"
 ok "skips: listed: $(cat "$work/summary")" test "$(cat "$work/summary")" = \
   "### The cases on this runner
 1 passed, 0 failed, 2 skipped
@@ -416,14 +416,14 @@ Skipped:
 ok "skips: the results folder as it was: $(ls "$results" | tr '\n' ' ')" \
   test "$(ls "$results" | tr '\n' ' ')" = "8dot3name.log results.txt windows.txt "
 printf 'a: passed\r\n1 passed, 0 failed, 0 skipped\r\n' > "$results/results.txt"
-"$scripts/cases-summary" "$results" > "$work/summary"
+"$release/cases-summary" "$results" > "$work/summary"
 ok "no skips: said" contains "$work/summary" "Nothing was skipped."
 # Ended part way: no closing line (a case's own words that look like one
 # are none), and the case that ran named.
 printf 'a: passed\r\nb: failed, exit status 1:\r\nb said 1 passed, 0 failed, 0 skipped so far\r\n' \
   > "$results/results.txt"
 printf 'contention\r\n' > "$results/running.txt"
-"$scripts/cases-summary" "$results" > "$work/summary"
+"$release/cases-summary" "$results" > "$work/summary"
 status=$?
 ok "ended part way: exit status $status, not 0" test "$status" -eq 0
 ok "ended part way: the running case named: $(cat "$work/summary")" \
@@ -433,14 +433,14 @@ ok "ended part way: the cases before it, and nothing else: $(cat "$work/summary"
 - b: failed, exit status 1:"
 rm "$results/running.txt"
 # A variable of that name in the environment is no case that ran.
-running=elsewhere "$scripts/cases-summary" "$results" > "$work/summary" 2> "$work/err"
+running=elsewhere "$release/cases-summary" "$results" > "$work/summary" 2> "$work/err"
 ok "ended part way, no case named: said: $(cat "$work/summary")" \
   grep -q 'while the case (none named) ran' "$work/summary"
 ok "ended part way, no case named: no complaint: $(cat "$work/err")" \
   test ! -s "$work/err"
 # A closing line with nothing passed is a closing line all the same.
 printf 'a: failed, exit status 1:\r\n0 passed, 1 failed, 0 skipped\r\n' > "$results/results.txt"
-"$scripts/cases-summary" "$results" > "$work/summary"
+"$release/cases-summary" "$results" > "$work/summary"
 ok "nothing passed: the closing line: $(cat "$work/summary")" \
   contains "$work/summary" "0 passed, 1 failed, 0 skipped"
 finish
