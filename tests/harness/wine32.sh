@@ -7,13 +7,15 @@
 # (a "reg add" kept); the command's status is wine32's. Inside such
 # namespaces already, the command runs as it is. tests/isolate --32bit,
 # started afresh there, hands 32-bit programs to QEMU by an entry of its
-# namespaces' own.
+# namespaces' own; isolate --how says so, or that QEMU's emulator or
+# Wine's loader is missing.
 set -u
 # shellcheck source=../harness.sh
 . "$(dirname "$0")/../harness.sh"
 loader=/usr/lib/wine/wine
 [ -f "$loader" ] || skip "Wine's 32-bit loader $loader is not installed"
-printf '#!/bin/sh\necho "exec: %s: Exec format error" >&2\nexit 126\n' \
+# It runs only in namespaces made for 32-bit code through QEMU.
+printf '#!/bin/sh\n[ "$TORNQUIL_32BIT" != qemu ] || exit 0\necho "exec: %s: Exec format error" >&2\nexit 126\n' \
   "$loader" > "$work/loader"
 chmod +x "$work/loader"
 mount --bind "$work/loader" "$loader" ||
@@ -60,4 +62,24 @@ env -u TORNQUIL_ISOLATED -u TORNQUIL_32BIT "$here/tests/isolate" --32bit \
 ok "afresh: the route is QEMU's: $(cat "$work/out")" contains "$work/out" "route qemu"
 ok "afresh: QEMU's entry, in the namespaces' own binfmt_misc" \
   contains "$work/out" enabled
+# How 32-bit code runs, as isolate says it afresh: through QEMU; where
+# QEMU's emulator is not there, or Wine's loader, it says so and fails.
+how() {
+  env -u TORNQUIL_ISOLATED -u TORNQUIL_32BIT "$here/tests/isolate" --how \
+    > "$work/out" 2>&1
+}
+how
+ok "afresh: --how, status $?: $(cat "$work/out")" test $? -eq 0
+ok "afresh: --how says QEMU" grep -q '^32-bit Wine runs through qemu-i386 ' "$work/out"
+printf 'not a program\n' > "$work/nothing"
+qemu=$(command -v qemu-i386)
+mount --bind "$work/nothing" "$qemu" && how
+ok "no qemu-i386: --how fails, status $?" test $? -eq 1
+ok "no qemu-i386: says so: $(cat "$work/out")" contains "$work/out" \
+  "this kernel runs no 32-bit code, and qemu-i386 is not installed"
+umount "$qemu"
+mount --bind "$work/nothing" "$loader" && how
+ok "no loader: --how fails, status $?" test $? -eq 1
+ok "no loader: says so: $(cat "$work/out")" contains "$work/out" \
+  "Wine's 32-bit loader $loader is not installed"
 finish
