@@ -84,6 +84,11 @@ ok "the win32 preset configured, then built: $(cat "$work/cmake.log")" \
 cmake --build --preset win32"
 row head 0 "out:exit status: 0" "out:clipboard: tornquil = "
 row path 0 "out:clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
+# Started by a relative name from another folder: it finds itself again
+# once isolated.
+(cd "$work" && CLIPVIEW=path TORNQUIL_SKIP_INSTALL=1 checkout/scripts/run \
+   > "$work/out" 2>&1)
+ok "from another folder: exit status $?: $(cat "$work/out")" test $? -eq 0
 
 # A prefix of another user's: refused before Wine is started. Any user
 # can show it: the stand-in id names somebody else as the caller.
