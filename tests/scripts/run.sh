@@ -89,6 +89,15 @@ row path 0 "out:clipboard: tornquil = C:\\READER\\ACRORD32.EXE"
 (cd "$work" && CLIPVIEW=path TORNQUIL_SKIP_INSTALL=1 checkout/scripts/run \
    > "$work/out" 2>&1)
 ok "from another folder: exit status $?: $(cat "$work/out")" test $? -eq 0
+# Not skipped: the install step once, before the run isolates itself.
+cat > scripts/install-deps <<EOF2
+#!/bin/sh
+echo installed >> "$work/installed"
+EOF2
+chmod +x scripts/install-deps
+env -u TORNQUIL_SKIP_INSTALL CLIPVIEW=path scripts/run > "$work/out" 2>&1
+ok "the install step run once: $(cat "$work/installed")" \
+  test "$(cat "$work/installed")" = installed
 
 # A prefix of another user's: refused before Wine is started. Any user
 # can show it: the stand-in id names somebody else as the caller.
