@@ -65,6 +65,8 @@ add_test(NAME harness.run_case
 # When a test run's prefix is a copy of the one that listed the cases.
 add_test(NAME harness.prefix_template
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/prefix_template.sh)
+# The statuses that isolate hands on, seen from outside its namespaces.
+add_test(NAME harness.status COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/status)
 # The namespaces a test runs in, without Wine.
 add_test(NAME harness.namespaces
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/harness/namespaces)
@@ -92,7 +94,7 @@ foreach(script install_deps run test release bench_run build_on_windows)
 endforeach()
 # The contributors' containers: another Debian release's root, and what
 # goes into it.
-foreach(script in_debian in_debian_root copy_sources)
+foreach(script in_debian in_debian_root copy_sources fixed_layout_profile)
   add_test(NAME containers.${script}
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/containers/${script}.sh)
 endforeach()
@@ -106,5 +108,5 @@ set_tests_properties(scripts.apt_sources workflow.lint workflow.meaning
   containers.in_debian
   containers.in_debian_root scripts.run scripts.test scripts.release
   scripts.bench_run scripts.build_on_windows release.road
-  containers.copy_sources
+  containers.copy_sources containers.fixed_layout_profile
   PROPERTIES SKIP_RETURN_CODE 77)

@@ -15,7 +15,7 @@ set -u
 loader=/usr/lib/wine/wine
 [ -f "$loader" ] || skip "Wine's 32-bit loader $loader is not installed"
 # It runs only in namespaces made for 32-bit code through QEMU.
-printf '#!/bin/sh\n[ "$TORNQUIL_32BIT" != qemu ] || exit 0\necho "exec: %s: Exec format error" >&2\nexit 126\n' \
+printf '#!/bin/sh\n[ "$TORNQUIL_32BIT $1" != "qemu --version" ] || exit 0\necho "exec: %s: Exec format error" >&2\nexit 126\n' \
   "$loader" > "$work/loader"
 chmod +x "$work/loader"
 mount --bind "$work/loader" "$loader" ||
@@ -49,6 +49,10 @@ status=$?
 ok "inside: the command's status, $status" test "$status" -eq 3
 ok "inside: run as it is, the server left to the namespaces: $(cat "$log")" \
   test "$(cat "$log")" = "command $work/prefix $(readlink /proc/self/ns/mnt)"
+: > "$log"
+WINEPREFIX=$work/prefix "$here/tests/e2e/wine32" sh -c 'echo once >> "$1"' - "$log"
+ok "inside: a command that succeeds, run once: $(cat "$log")" \
+  test "$(cat "$log")" = once
 
 # The QEMU route, where this kernel gives a user namespace a binfmt_misc
 # instance of its own (Linux 6.7 and later).
