@@ -120,8 +120,10 @@ end_run() {
   wait "$2" || run_status=$?
   ok "$3: ended by $1, status $run_status" test "$run_status" -ne 0
   ok "$3: at once" test $(($(date +%s) - began)) -le "${4:-5}"
-  running=$(left_gone)
-  ok "$3: no process of it left:$running" test -z "$running"
+  looked=0
+  running=$(left_gone) || looked=$?
+  ok "$3: no process of it left:$running (looked: $looked)" \
+    test -z "$running" -a "$looked" -eq 0
   ok "$3: nothing new in /tmp: $(ls -A /tmp | tr '\n' ' ')" \
     test "$(ls -A /tmp)" = "${tmp_before:?the check lists /tmp first}"
 }

@@ -38,6 +38,8 @@ status=$?
 ok "outside: the command's status, $status: $(cat "$work/out")" test "$status" -eq 3
 ok "outside: in namespaces of its own: $(cat "$log")" \
   sh -c '! grep -q "^command .* $(readlink /proc/self/ns/mnt)$" "$1"' - "$log"
+env -u TORNQUIL_ISOLATED "$here/tests/e2e/wine32" true
+ok "outside: a command that succeeds: status $?" test $? -eq 0
 ok "outside: the server asked to end after the command, there" \
   test "$(sed -n 's/^command \(.*\)/wineserver -k \1/p' "$log")" = \
        "$(sed -n 2p "$log")"
