@@ -32,8 +32,9 @@ for bad in missing not-json; do
   [ "$bad" = missing ] || echo '{"syscalls": ' > "$work/$bad"
   "$make" "$work/$bad" > "$work/made.json" 2> "$work/err"
   ok "a profile $bad: status $?, not 1" test $? -eq 1
-  ok "a profile $bad: says so: $(cat "$work/err")" \
-    grep -q "^fixed-layout-profile: $work/$bad: no seccomp profile" "$work/err"
+  ok "a profile $bad: says so, in one line: $(cat "$work/err")" sh -c \
+    '[ "$(wc -l < "$1")" -eq 1 ] && grep -q "^fixed-layout-profile: $2: no seccomp profile" "$1"' \
+    - "$work/err" "$work/$bad"
   ok "a profile $bad: prints nothing" test ! -s "$work/made.json"
 done
 "$make" > "$work/out" 2>&1
