@@ -84,6 +84,17 @@ ok "no qemu-i386: --how fails, status $?" test $? -eq 1
 ok "no qemu-i386: says so: $(cat "$work/out")" contains "$work/out" \
   "this kernel runs no 32-bit code, and qemu-i386 is not installed"
 umount "$qemu"
+# A kernel that gives these namespaces no binfmt_misc of their own (a
+# stand-in mount that refuses it): said, with what refused it.
+fake mount <<'EOF2'
+case $* in *binfmt_misc*) echo "mount: binfmt_misc: permission denied" >&2; exit 32 ;; esac
+exec /usr/bin/mount "$@"
+EOF2
+how
+ok "no binfmt_misc: --how fails, status $?" test $? -eq 1
+ok "no binfmt_misc: says so: $(cat "$work/out")" \
+  grep -q '^this kernel runs no 32-bit code, and .*mount: binfmt_misc: permission denied' "$work/out"
+rm "$work/bin/mount"
 mount --bind "$work/nothing" "$loader" && how
 ok "no loader: --how fails, status $?" test $? -eq 1
 ok "no loader: says so: $(cat "$work/out")" contains "$work/out" \
