@@ -95,6 +95,13 @@ ok "no binfmt_misc: --how fails, status $?" test $? -eq 1
 ok "no binfmt_misc: says so: $(cat "$work/out")" \
   grep -q '^this kernel runs no 32-bit code, and .*mount: binfmt_misc: permission denied' "$work/out"
 rm "$work/bin/mount"
+# A loader that fails through QEMU too: said.
+printf '#!/bin/sh\nexit 126\n' > "$work/loader"
+how
+ok "no loader that starts: --how fails, status $?" test $? -eq 1
+ok "no loader that starts: says so: $(cat "$work/out")" grep -q \
+  "^this kernel runs no 32-bit code, and Wine's 32-bit loader does not start through QEMU" \
+  "$work/out"
 mount --bind "$work/nothing" "$loader" && how
 ok "no loader: --how fails, status $?" test $? -eq 1
 ok "no loader: says so: $(cat "$work/out")" contains "$work/out" \
